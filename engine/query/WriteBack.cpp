@@ -50,8 +50,11 @@ class OriginWriter {
         work_ = ValueBuffer(origin_.Layout());
     }
 
-    // Inserted records whose key the origin holds change that record.
-    void MergeInserts() { mergeInserts_ = true; }
+    // The origin was read afresh: it may hold keys the query never saw, and
+    // lack ones the query changed. An inserted record whose key it holds
+    // changes that record; a changed record whose key it lacks is added, so
+    // that the change lands in the file as it is now.
+    void MergeWithReread() { reread_ = true; }
 
     // Carries the query record `node`'s values into the origin's `target`.
     void Update(RecordNode* target, const RecordNode* node) {
@@ -66,22 +69,17 @@ class OriginWriter {
         std::string message;
         switch (node->status) {
             case rsModified:
-                if (RecordNode* target = Find(node)) Update(target, node);
+                if (RecordNode* target = Find(node))
+                    Update(target, node);
+                else if (reread_)
+                    Insert(node);
                 break;
-            case rsInserted: {
-                if (mergeInserts_) {
-                    // The file read afresh may hold the key already.
-                    if (RecordNode* target = Find(node)) {
-                        Update(target, node);
-                        break;
-                    }
-                }
-                work_.Clear();
-                Carry(node->values);
-                if (!origin_.PostRecord(work_.Data(), nullptr, message))
-                    throw DatabaseError(message);
+            case rsInserted:
+                if (RecordNode* target = reread_ ? Find(node) : nullptr)
+                    Update(target, node);
+                else
+                    Insert(node);
                 break;
-            }
             case rsDeleted: {
                 RecordNode* target = Find(node);
                 if (!target) return;
@@ -94,6 +92,13 @@ class OriginWriter {
     }
 
   private:
+    void Insert(const RecordNode* node) {
+        std::string message;
+        work_.Clear();
+        Carry(node->values);
+        if (!origin_.PostRecord(work_.Data(), nullptr, message)) throw DatabaseError(message);
+    }
+
     void Carry(const uint8_t* values) {
         for (const FieldPair& p : copies_)
             CarryValue(result_, *p.result, values, origin_, *p.origin, work_.Data());
@@ -127,7 +132,7 @@ class OriginWriter {
     std::vector<FieldPair> copies_;
     ValueBuffer probe_;
     ValueBuffer work_;
-    bool mergeInserts_ = false;
+    bool reread_ = false;
 };
 
 // Reads the origin table's file again into a store of its own when it is
@@ -163,7 +168,7 @@ void WriteBack(QueryPlan& plan, TRidovCursor& result, const QueryEnvironment& en
     TRidovCursor& store = *table->store;
     try {
         OriginWriter writer(store, result, env.origin, env.uniqueFieldNames);
-        if (reread) writer.MergeInserts();
+        if (reread) writer.MergeWithReread();
         for (RecordNode* node : result.Nodes()) writer.Apply(node);
         std::string message;
         if (!store.WriteFile(table->filePath, env.saveOptions, false, "", message))

@@ -513,9 +513,12 @@ TEST_F(ProgramQueries, EditsApplyToTheOrderFileAsItIsOnDisk) {
     q.Edit();
     q.FieldByName("KOL").SetAsInteger(9);
     q.Post();
-    // The view still shows 999, which the file no longer holds.
+    // The view still shows 999, which the file no longer holds: its change
+    // comes back as a line of the file.
     ASSERT_TRUE(Seek(q, "999"));
-    q.Delete();
+    q.Edit();
+    q.FieldByName("KOL").SetAsInteger(7);
+    q.Post();
     ASSERT_TRUE(Seek(q, "300"));
     q.Delete();
     q.Append();
@@ -528,7 +531,7 @@ TEST_F(ProgramQueries, EditsApplyToTheOrderFileAsItIsOnDisk) {
     q.FieldByName("KOL").SetAsInteger(8);
     q.Post();
     q.SaveChanges();
-    EXPECT_EQ(DumpFile(order), "XXX.ID XXX.KOL\n100|9\n200|8\n400|6\n555|3");
+    EXPECT_EQ(DumpFile(order), "XXX.ID XXX.KOL\n100|9\n200|8\n400|6\n999|7\n555|3");
 
     // The view's own write is no change on disk: a second edit goes on from
     // it without losing the first.
@@ -537,7 +540,7 @@ TEST_F(ProgramQueries, EditsApplyToTheOrderFileAsItIsOnDisk) {
     q.FieldByName("KOL").SetAsInteger(1);
     q.Post();
     q.SaveChanges();
-    EXPECT_EQ(DumpFile(order), "XXX.ID XXX.KOL\n100|9\n200|8\n400|6\n555|3\n600|1");
+    EXPECT_EQ(DumpFile(order), "XXX.ID XXX.KOL\n100|9\n200|8\n400|6\n999|7\n555|3\n600|1");
 }
 
 TEST_F(ProgramQueries, GroupedResultIsNeverWrittenBack) {
