@@ -16,6 +16,7 @@
 #include "engine/text/TabText.h"
 #include "platform/MemoryRegion.h"
 #include "platform/Platform.h"
+#include "platform/TempFileName.h"
 
 namespace core {
 
@@ -165,24 +166,28 @@ bool ImportDirectly(ridov::TRidovTable& table, const std::vector<ridov::Field*>&
     return true;
 }
 
-void ImportText(const std::string& tablePath, const std::string& textPath,
-                const AskIgnoreError& ask, const ImportProgress& progress, bool priceList) {
-    // The text is read whole before the table is written, but a table
-    // written over its own text would still lose what the text was.
-    core::CheckConversionTarget(textPath, tablePath);
-    platform::RegionBuffer bytes;
+// The text file whole; a file that cannot be read is the import's error.
+void ReadText(const std::string& textPath, platform::RegionBuffer& bytes) {
     std::string error;
-    ridov::TRidovTable table;
-    table.SetTableName(tablePath);
-    table.Open();
-    table.EmptyTable();
     if (!platform::CurrentPlatform().ReadWholeFile(textPath, bytes, error))
         throw ridov::DatabaseError(error, nullptr);
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string_view TextOf(const platform::RegionBuffer& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Fills the table file from the text, replacing its records.
+void ImportText(const std::string& tablePath, std::string_view text, const AskIgnoreError& ask,
+                const ImportProgress& progress, bool priceList) {
     // A price list is text: a NUL byte means a binary file (or a text in a
     // wide encoding), whose "records" would replace the catalog.
     if (priceList && text.find('\0') != std::string_view::npos)
         throw TextFormatError("The price list holds NUL bytes: Invalid text format");
+    ridov::TRidovTable table;
+    table.SetTableName(tablePath);
+    table.Open();
+    table.EmptyTable();
 
     const std::vector<ridov::Field*>& all = table.Fields();
     std::vector<ridov::Field*> fields;
@@ -191,7 +196,6 @@ void ImportText(const std::string& tablePath, const std::string& textPath,
     ridov::Field* code = CodeField(fields);
     if (ImportDirectly(table, fields, code, text, ask, progress, priceList)) {
         table.Close();
-        CopyFileDate(textPath, tablePath);
         return;
     }
     long long coded = 0;
@@ -217,30 +221,71 @@ void ImportText(const std::string& tablePath, const std::string& textPath,
     if (priceList && coded == 0) throw NoCodedRecordError();
     table.SaveChanges();
     table.Close();
+}
+
+void ImportTextFile(const std::string& tablePath, const std::string& textPath,
+                    const AskIgnoreError& ask, const ImportProgress& progress, bool priceList) {
+    // The text is read whole before the table is written, but a table
+    // written over its own text would still lose what the text was.
+    core::CheckConversionTarget(textPath, tablePath);
+    platform::RegionBuffer bytes;
+    ReadText(textPath, bytes);
+    ImportText(tablePath, TextOf(bytes), ask, progress, priceList);
     CopyFileDate(textPath, tablePath);
+}
+
+// Puts the finished order in place of `path` in one step and removes it.
+void MoveOrderIntoPlace(const std::string& finished, const std::string& path) {
+    platform::Platform& os = platform::CurrentPlatform();
+    platform::RegionBuffer bytes;
+    std::string error;
+    if (!os.ReadWholeFile(finished, bytes, error) ||
+        !os.WriteFileAtomically(path, bytes.Bytes(), error))
+        throw ridov::DatabaseError(error, nullptr);
+    os.RemoveFile(finished);
 }
 
 }  // namespace
 
 void ImportTextIntoTable(const std::string& tablePath, const std::string& textPath,
                          const AskIgnoreError& ask, const ImportProgress& progress) {
-    ImportText(tablePath, textPath, ask, progress, false);
+    ImportTextFile(tablePath, textPath, ask, progress, false);
 }
 
 void ImportPriceListIntoTable(const std::string& tablePath, const std::string& textPath,
                               const AskIgnoreError& ask, const ImportProgress& progress) {
-    ImportText(tablePath, textPath, ask, progress, true);
+    ImportTextFile(tablePath, textPath, ask, progress, true);
 }
 
 std::string ImportOrderFromText(const std::string& textPath, const std::string& orderPath,
                                 const std::string& settingsFile,
                                 const std::string& catalogTableName, const AskIgnoreError& ask) {
     std::string path = orderPath.empty() ? ChangeFileExt(textPath, ".zv") : orderPath;
-    // "-k Z.zv" names the order path the text path: the new, empty order
-    // file would replace the text before it is read.
+    // "-k Z.zv" names the order path the text path: the order would
+    // replace the text it is made from.
     core::CheckConversionTarget(textPath, path);
-    CreateOrderFile(path, settingsFile, catalogTableName);
-    ImportTextIntoTable(path, textPath, ask);
+    platform::RegionBuffer bytes;
+    ReadText(textPath, bytes);
+    // An order text is text; a NUL byte means a file of something else. Its
+    // blank lines (a trailing one, a gap between blocks) are no order lines.
+    if (TextOf(bytes).find('\0') != std::string_view::npos)
+        throw TextFormatError("The order text holds NUL bytes: Invalid text format");
+    const std::string text = WithoutBlankLines(TextOf(bytes));
+
+    // The new order is made whole under a temporary name beside the old one
+    // and takes its place only when complete: an import that fails, is
+    // stopped or is killed leaves the old order as it was. A killed
+    // import's file has the shape the next write of the order clears away.
+    const std::string temp = platform::TempNameFor(path);
+    try {
+        CreateOrderFile(temp, settingsFile, catalogTableName);
+        ImportText(temp, text, ask, {}, false);
+        MoveOrderIntoPlace(temp, path);
+    } catch (...) {
+        platform::CurrentPlatform().RemoveFile(temp);
+        throw;
+    }
+    CopyFileDate(textPath, path);
     return path;
 }
 

@@ -50,8 +50,10 @@ void ImportPriceListIntoTable(const std::string& tablePath, const std::string& t
                               const AskIgnoreError& ask, const ImportProgress& progress = {});
 
 // A new order file at `orderPath` (empty: the text path with extension
-// ".zv"), replacing one of that name, filled from the text. Returns the
-// order path. A failed import leaves the new, empty order file behind.
+// ".zv"), filled from the text, replacing one of that name only once it is
+// complete: a text that cannot be read, holds a NUL byte (TextFormatError)
+// or whose import is stopped leaves an existing order as it was and makes
+// none. Blank lines are skipped. Returns the order path.
 std::string ImportOrderFromText(const std::string& textPath, const std::string& orderPath,
                                 const std::string& settingsFile,
                                 const std::string& catalogTableName, const AskIgnoreError& ask);

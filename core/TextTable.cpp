@@ -32,4 +32,20 @@ void ReadTextTable(std::string_view text,
     }
 }
 
+std::string WithoutBlankLines(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t crlf = text.find("\r\n", start);
+        const size_t end = crlf == std::string_view::npos ? text.size() : crlf + 2;
+        const std::string_view line = text.substr(start, end - start);
+        const std::string_view content =
+            line.substr(0, crlf == std::string_view::npos ? line.size() : line.size() - 2);
+        if (content.find_first_not_of(" \t") != std::string_view::npos) kept.append(line);
+        start = end;
+    }
+    return kept;
+}
+
 }  // namespace core

@@ -44,4 +44,9 @@ TextFormatError LoneCrError(long long line);
 void ReadTextTable(std::string_view text,
                    const std::function<void(std::span<const std::string_view> values)>& onRecord);
 
+// The text without its blank lines (nothing but spaces and TABs between two
+// CR LF), for texts where such a line is no record, as in an order. A line
+// holding a lone CR is not blank, so the grammar's error stays.
+std::string WithoutBlankLines(std::string_view text);
+
 }  // namespace core

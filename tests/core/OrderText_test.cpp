@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "core/OrderFiles.h"
@@ -101,6 +104,8 @@ TEST_F(OrderImport, StoresValuesAsTheTextHoldsThem) {
         {"\r\n", {}},
         {"123456789012345678901234\t1\r\n", {"12345678901234567890|1"}},  // code cut to 20
         {"X\t 12\r\n", {"X|12"}},                                         // leading blanks
+        {"A\t1\r\n\r\n \t \r\nB\t2\r\n\r\n", {"A|1", "B|2"}},  // blank lines are no lines
+        {"\r\n\r\n\t\r\n", {}},
     };
     for (const Case& c : cases) {
         std::string order = Import(c.text);
@@ -122,9 +127,40 @@ TEST_F(OrderImport, ConversionQuestionYesNoAll) {
     EXPECT_EQ(OrderLines(order).size(), 3u);
     EXPECT_EQ(asked.size(), 1u);
 
-    // No stops the import: the new order file stays, empty.
+    // No stops the import and leaves the order there was.
+    const std::string before = ReadBytes(order);
     EXPECT_THROW(Import(text, {IgnoreAnswer::No}), core::ImportStopped);
-    EXPECT_TRUE(OrderLines(dir.File("order.zv")).empty());
+    EXPECT_EQ(ReadBytes(order), before);
+}
+
+// An order is replaced only by a complete one: a text that is missing, does
+// not convert or is no text leaves the old order whole, and nothing else
+// beside it.
+TEST_F(OrderImport, AFailedImportKeepsTheOrderOfTheSameName) {
+    const std::string order = Import("A\t1\r\nB\t2\r\nC\t3\r\n");
+    const std::string before = ReadBytes(order);
+    struct Case {
+        const char* what;
+        std::optional<std::string> text;
+    } cases[] = {
+        {"missing", std::nullopt},
+        {"a value that does not convert", std::string("358692\tx\r\n")},
+        {"a NUL line", std::string("358692\t1\r\n\0\r\n", 12)},
+        {"a lone CR", std::string("358692\t1\r358692\t2\r\n")},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(textPath);
+        if (c.text) WriteBytes(textPath, *c.text);
+        EXPECT_ANY_THROW(core::ImportOrderFromText(textPath, "", dir.File("Zetrovo.ini"),
+                                                   dir.File("price.zv"), {}))
+            << c.what;
+        EXPECT_EQ(ReadBytes(order), before) << c.what;
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            names.insert(entry.path().filename().string());
+        names.erase("order.txt");
+        EXPECT_EQ(names, std::set<std::string>{"order.zv"}) << c.what;
+    }
 }
 
 TEST_F(OrderImport, StoppedImportLeavesTheTableFileAsItWas) {
