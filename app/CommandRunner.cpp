@@ -23,7 +23,7 @@ void CommandRunner::Run(const std::function<void()>& command) {
     } catch (const core::WriteRefused& refused) {
         ui::CurrentPrompter().Error(refused.Text(), QString());
     } catch (const std::exception& error) {
-        ui::CurrentPrompter().Error(ui::FromWin1251(error.what()), QString());
+        ui::CurrentPrompter().Error(ui::FromEngineMessage(error.what()), QString());
     }
 }
 

@@ -124,7 +124,7 @@ void SettingsDialog::accept() {
             core::WriteSetting(settingsFile_, core::kClientSection, key,
                                ui::ToWin1251(edit->text()));
     } catch (const core::SettingsWriteError& e) {
-        ui::CurrentPrompter().Error(QString::fromUtf8(e.what()), QString());
+        ui::CurrentPrompter().Error(ui::FromEngineMessage(e.what()), QString());
         return;
     } catch (const core::WriteRefused& refused) {
         ui::CurrentPrompter().Error(refused.Text(), QString());

@@ -127,7 +127,7 @@ void StartUp::RunFirstStart() {
                              core::DataModule::EnginePath(dm.SettingsFile),
                              core::DataModule::EnginePath(dm.ReadmeFile)))
         // A program folder the user may not write to: say so and go on.
-        ui::CurrentPrompter().Warning(ui::FromWin1251(*failure));
+        ui::CurrentPrompter().Warning(ui::FromEngineMessage(*failure));
     OpenHelp(dm);
 }
 

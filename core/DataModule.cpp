@@ -58,7 +58,7 @@ QString ClassName(const std::exception& error) {
 }  // namespace
 
 TLastError MakeLastError(const std::exception& error) {
-    return TLastError{ClassName(error), FromCp1251(error.what())};
+    return TLastError{ClassName(error), QString::fromStdString(text::MessageToUtf8(error.what()))};
 }
 
 QString LastErrorDetails(const TLastError& error) {

@@ -120,7 +120,7 @@ CatalogView::~CatalogView() {
 }
 
 void CatalogView::ReportError(const std::exception& error) {
-    ui::CurrentPrompter().Warning(ui::FromWin1251(error.what()));
+    ui::CurrentPrompter().Warning(ui::FromEngineMessage(error.what()));
 }
 
 bool CatalogView::OpenCatalog(const QString& path) {

@@ -226,7 +226,7 @@ void PrintActions::ExportAndOpen(ui::DataGrid& grid, const QString& path) {
         return;
     } catch (const std::runtime_error& error) {
         // The platform's reason, with the path as the user gave it.
-        ui::CurrentPrompter().Error(QString::fromUtf8(error.what()), QString());
+        ui::CurrentPrompter().Error(ui::FromEngineMessage(error.what()), QString());
         return;
     }
     if (!platform::CurrentPlatform().OpenWithAssociatedProgram(core::DataModule::EnginePath(path)))

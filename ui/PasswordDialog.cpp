@@ -84,7 +84,7 @@ PasswordDialogHook SetPasswordDialogHook(PasswordDialogHook hook) {
 void InstallPasswordPrompt(ridov::TRidovSession& session) {
     session.OnGetPassword = [](std::string& password) { return AskPassword(password); };
     session.OnShowMessage = [](const std::string& message) {
-        CurrentPrompter().Plain(ApplicationTitle(), FromWin1251(message));
+        CurrentPrompter().Plain(ApplicationTitle(), FromEngineMessage(message));
     };
 }
 

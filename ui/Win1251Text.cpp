@@ -9,6 +9,10 @@ QString FromWin1251(std::string_view bytes) {
     return QString::fromUtf16(utf16.data(), qsizetype(utf16.size()));
 }
 
+QString FromEngineMessage(std::string_view message) {
+    return QString::fromStdString(text::MessageToUtf8(message));
+}
+
 std::string ToWin1251(const QString& text) {
     return text::Utf16ToCp1251(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));

@@ -13,4 +13,9 @@ namespace ui {
 QString FromWin1251(std::string_view bytes);
 std::string ToWin1251(const QString& text);
 
+// An engine or platform error message, which joins UTF-8 (paths, the
+// system's reasons) with Windows-1251 (values out of files); see
+// text::MessageToUtf8.
+QString FromEngineMessage(std::string_view message);
+
 }  // namespace ui

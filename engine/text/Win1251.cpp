@@ -238,6 +238,25 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
     return out;
 }
 
+std::string MessageToUtf8(std::string_view message) {
+    std::string out;
+    out.reserve(message.size() * 2);
+    size_t pos = 0;
+    while (pos < message.size()) {
+        const size_t start = pos;
+        if (DecodeUtf8(message, pos) >= 0) {
+            out.append(message.substr(start, pos - start));
+            continue;
+        }
+        // Not UTF-8: the first byte alone, as Windows-1251.
+        pos = start + 1;
+        char32_t cp = CodePoint((unsigned char)message[start]);
+        if (cp == kUndefined) cp = '?';
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
 std::u16string Cp1251ToUtf16(std::string_view cp1251) {
     std::u16string out;
     out.reserve(cp1251.size());

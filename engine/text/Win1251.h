@@ -20,6 +20,13 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 std::u16string Cp1251ToUtf16(std::string_view cp1251);
 std::string Utf16ToCp1251(std::u16string_view utf16);
 
+// An error message as UTF-8. Messages join UTF-8 (paths, the system's own
+// reasons) with Windows-1251 (values and names out of tables and texts), so
+// every well-formed UTF-8 sequence is kept as it is and every other byte is
+// read as Windows-1251. Windows-1251 letters almost never form UTF-8: a
+// lower-case letter is never a continuation byte.
+std::string MessageToUtf8(std::string_view message);
+
 // Upper case of one byte by Russian rules: a-z, а-я and ё (0xB8 -> 0xA8),
 // and likewise the other Cyrillic letters of the code page (ў, і, ї, є, ґ,
 // ј, ѕ, љ, њ, ђ, ѓ, ќ, ћ, џ). Other bytes are returned unchanged.

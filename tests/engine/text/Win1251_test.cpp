@@ -77,6 +77,25 @@ TEST(Win1251Test, ForeignAndMalformedInputBecomesQuestionMarks) {
     EXPECT_EQ(Utf16ToCp1251(u"€№\uFFFF"), "\x88\xB9?");
 }
 
+// An error message joins UTF-8 paths and system reasons with values out of
+// Windows-1251 files; each part must come out as the text it was.
+TEST(Win1251Test, MessagesKeepUtf8AndReadTheRestAsWindows1251) {
+    const std::string value = Utf8ToCp1251("пять Ёлок");
+    struct Case {
+        std::string message;
+        std::string utf8;
+    } cases[] = {
+        {"Cannot write '/home/u/Заказы/Zakaz1.zv': На устройстве не осталось свободного места",
+         "Cannot write '/home/u/Заказы/Zakaz1.zv': На устройстве не осталось свободного места"},
+        {"'" + value + "' is not a valid integer value for field 'KOL'",
+         "'пять Ёлок' is not a valid integer value for field 'KOL'"},
+        {"Error opening file /tmp/Прайс/" + Utf8ToCp1251("Цены") + ".zv",
+         "Error opening file /tmp/Прайс/Цены.zv"},
+        {"\x98|\xE0", "?|а"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MessageToUtf8(c.message), c.utf8) << c.utf8;
+}
+
 TEST(Win1251Test, UpperCharFollowsRussianRules) {
     struct Case {
         int in, out;
