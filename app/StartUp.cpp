@@ -96,9 +96,11 @@ core::BatchEnvironment StartUp::BatchEnvironmentFor(core::DataModule& dm) const 
     core::BatchEnvironment environment;
     environment.settingsFile = core::DataModule::EnginePath(dm.SettingsFile);
     environment.catalogFile = core::DataModule::EnginePath(dm.CatalogFile);
-    environment.showReport = [](const QString& text) {
-        ui::CurrentPrompter().Plain(QString::fromUtf8(core::kAppTitle), text);
-    };
+    // Standard error has the report already; a box is for a person only.
+    if (ui::CurrentPrompter().CanAsk())
+        environment.showReport = [](const QString& text) {
+            ui::CurrentPrompter().Plain(QString::fromUtf8(core::kAppTitle), text);
+        };
     environment.mayAsk = ui::CurrentPrompter().CanAsk();
     environment.ask = AskIgnore;
     if (catalogExport_)

@@ -7,6 +7,7 @@
 #include "core/EnginePath.h"
 #include "core/FileExtension.h"
 #include "core/WriteTarget.h"
+#include "engine/text/MessageLine.h"
 #include "engine/text/Win1251.h"
 #include "platform/Platform.h"
 
@@ -22,6 +23,16 @@ BatchSwitch RecognizeBatchSwitch(const QStringList& arguments) {
     return BatchSwitch::None;
 }
 
+namespace {
+
+void WriteStderrLine(const std::string& utf8) {
+    const std::string line = text::MessageLine(utf8) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 QString BatchErrorText(const QString& argument) {
     return QStringLiteral("Ошибка конвертации или файл '%1' не найден.").arg(argument);
 }
@@ -33,8 +44,9 @@ std::string CommandLinePath(const QString& argument) {
 void BatchRun::Report(const QString& argument, const QString& reason) {
     QString text = BatchErrorText(argument);
     if (!reason.isEmpty()) text += QLatin1Char('\n') + reason;
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    // One line a failure: a file name may hold anything, escape sequences
+    // and line breaks included, which must not reach the terminal as such.
+    WriteStderrLine(text.toStdString());
     if (environment_.showReport) environment_.showReport(text);
 }
 
@@ -60,7 +72,7 @@ int RunBatchSwitch(const QStringList& arguments, const BatchEnvironment& environ
     // other failure.
     const AskIgnoreError ask = [&environment](const std::string& question) {
         if (environment.mayAsk && environment.ask) return environment.ask(question);
-        std::fprintf(stderr, "%s\n", text::Cp1251ToUtf8(question).c_str());
+        WriteStderrLine(text::MessageToUtf8(question));
         return IgnoreAnswer::No;
     };
     const std::string& catalog = environment.catalogFile;

@@ -263,25 +263,26 @@ const BatchCase kBatchCases[] = {
      {{"a.zv", {"P1=3", "P2=1"}}, {"b.zv", {"X9=-2"}}},
      {},
      {}},
-    // The failure in the middle is reported and the next file still
-    // converts; the order file made before the failed import stays, empty.
+    // The failure in the middle is reported and makes no order; the next
+    // file still converts.
     {"MissingTextOrderBetweenTwo",
      {"-k", "a.txt", "none.txt", "b.txt"},
      1,
      {"none.txt"},
      {},
-     {{"a.zv", {"P1=3", "P2=1"}}, {"none.zv", {}}, {"b.zv", {"X9=-2"}}},
+     {{"a.zv", {"P1=3", "P2=1"}}, {"b.zv", {"X9=-2"}}},
      {},
-     {}},
+     {"none.zv"}},
     // Without a display nobody can answer the value question: it goes to
-    // standard error and the file is stopped and reported, the new order
-    // file left empty.
-    {"UnconvertibleValueWithoutDisplay",
-     {"-k", "bad.txt"},
+    // standard error and the file is stopped and reported, with no order.
+    {"UnconvertibleValueWithoutDisplay", {"-k", "bad.txt"}, 1, {"bad.txt"}, {}, {}, {}, {"bad.zv"}},
+    // An order of the same name stays whole when its text cannot be read.
+    {"MissingTextKeepsTheOrderOfItsName",
+     {"-k", "order.txt"},
      1,
-     {"bad.txt"},
+     {"order.txt"},
      {},
-     {{"bad.zv", {}}},
+     {{"order.zv", {"P1=3", "P2=1"}}},
      {},
      {}},
 };
@@ -298,13 +299,13 @@ TEST_P(BatchCaseTest, ConvertsReportsAndEnds) {
     EXPECT_FALSE(fs::exists(Screenshot())) << "a batch run showed the main window";
 
     for (const QString& argument : c.arguments.mid(1)) {
-        EXPECT_EQ(run.err.contains(Report(argument)), c.reported.contains(argument))
+        EXPECT_EQ(run.err.count(Report(argument)), c.reported.contains(argument) ? 1 : 0)
             << argument.toStdString() << " in: " << run.err.toStdString();
     }
     if (c.arguments.contains(QStringLiteral("bad.txt"))) {
         EXPECT_TRUE(run.err.contains(
-            QStringLiteral("Error during insert value:\n'abc' is not a valid integer value for "
-                           "field 'KOL'\n\nIgnore error?")))
+            QStringLiteral("Error during insert value:\\n'abc' is not a valid integer value for "
+                           "field 'KOL'\\n\\nIgnore error?\n")))
             << run.err.toStdString();
     }
 
@@ -332,6 +333,16 @@ INSTANTIATE_TEST_SUITE_P(Switches, BatchCaseTest, testing::ValuesIn(kBatchCases)
                          [](const testing::TestParamInfo<BatchCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A failure is one line on standard error, whatever the file name holds:
+// no escape sequence or line break of a name reaches the terminal.
+TEST_F(BatchProcessTest, AFailureIsOneEscapedLine) {
+    const Outcome run = Run({"-k", QStringLiteral("a\x1b[2J\rb\t.txt")});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              QStringLiteral("Ошибка конвертации или файл 'a\\x1b[2J\\rb\\t.txt' не найден.\n"));
+}
 
 // A switch without a file after it, or one spelled otherwise, is no batch
 // run: the program starts with its window (the screenshot ends it) and
