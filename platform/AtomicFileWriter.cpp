@@ -70,27 +70,30 @@ int RemoveStaleTemporaries(const std::string& target) {
     while (const dirent* entry = ::readdir(dir)) {
         if (IsTempNameOf(entry->d_name, base)) candidates.emplace_back(entry->d_name);
     }
-    ::closedir(dir);
 
+    // Names are taken relative to the open folder: the folder's path and a
+    // temporary name together may be longer than the system takes.
+    const int at = ::dirfd(dir);
     int removed = 0;
     const time_t now = ::time(nullptr);
     for (const std::string& name : candidates) {
-        const std::string path = folder + "/" + name;
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        int fd = ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat held;
         struct stat named;
         // Only the user's own regular files, quiet for a while, whose lock
-        // nobody holds: their writer has ended without finishing. The path
-        // must still name the file that was locked when it is removed.
+        // nobody holds: their writer has ended without finishing. The name
+        // must still stand for the file that was locked when it is removed.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
             held.st_mtime + kStaleAfterSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0) {
+            ::fstatat(at, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
+            ::unlinkat(at, name.c_str(), 0) == 0) {
             ++removed;
         }
         ::close(fd);
     }
+    ::closedir(dir);
     return removed;
 }
 

@@ -6,9 +6,55 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <string>
 
 namespace platform {
+
+namespace {
+
+// A path the system takes in one call is used as it is. A longer one (a
+// temporary name beside a file whose own path just fits) is reached through
+// its folder, opened on its own, so that only the folder's path and the
+// name's length count.
+class AtPath {
+  public:
+    explicit AtPath(const std::string& path) {
+        if (path.size() < PATH_MAX) {
+            name_ = path;
+            return;
+        }
+        const size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos) {
+            error_ = ENAMETOOLONG;
+            return;
+        }
+        const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        name_ = path.substr(slash + 1);
+        do {
+            folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        } while (folder_ < 0 && errno == EINTR);
+        if (folder_ < 0) error_ = errno;
+    }
+    ~AtPath() {
+        if (folder_ >= 0) ::close(folder_);
+    }
+    AtPath(const AtPath&) = delete;
+    AtPath& operator=(const AtPath&) = delete;
+
+    // 0, or why the folder could not be opened.
+    int Error() const { return error_; }
+    int Folder() const { return folder_ >= 0 ? folder_ : AT_FDCWD; }
+    const char* Name() const { return name_.c_str(); }
+
+  private:
+    int folder_ = -1;
+    int error_ = 0;
+    std::string name_;
+};
+
+}  // namespace
 
 PosixFileOps& PosixFileOps::Instance() {
     static PosixFileOps instance;
@@ -16,8 +62,11 @@ PosixFileOps& PosixFileOps::Instance() {
 }
 
 int PosixFileOps::CreateNew(const std::string& path, int& fd) {
+    fd = -1;
+    const AtPath at(path);
+    if (at.Error() != 0) return at.Error();
     do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::openat(at.Folder(), at.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd < 0 ? errno : 0;
 }
@@ -52,11 +101,18 @@ int PosixFileOps::Close(int fd) {
 }
 
 int PosixFileOps::Rename(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    const AtPath source(from);
+    const AtPath target(to);
+    if (source.Error() != 0) return source.Error();
+    if (target.Error() != 0) return target.Error();
+    return ::renameat(source.Folder(), source.Name(), target.Folder(), target.Name()) == 0 ? 0
+                                                                                           : errno;
 }
 
 int PosixFileOps::Remove(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    const AtPath at(path);
+    if (at.Error() != 0) return at.Error();
+    return ::unlinkat(at.Folder(), at.Name(), 0) == 0 ? 0 : errno;
 }
 
 int PosixFileOps::SyncFolder(const std::string& folder) {

@@ -36,7 +36,7 @@ QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const Q
         ReportToStderr(caption, text);
         return buttons.begin()->first;
     }
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, caption, BoxText(text), QMessageBox::NoButton, parent);
     bool first = true;
     for (const auto& [which, label] : buttons) {
         QPushButton* button = box.addButton(which);
@@ -51,6 +51,35 @@ QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const Q
 }
 
 }  // namespace
+
+QString BoxText(const QString& text) {
+    static const QString ellipsis = QStringLiteral("…");
+    QString shown;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace()) ++end;
+        const qsizetype length = end - start;
+        if (length > kLongestBoxWord) {
+            const qsizetype head = kLongestBoxWord / 3;
+            const qsizetype tail = kLongestBoxWord - head - 1;
+            shown += text.mid(start, head) + ellipsis + text.mid(end - tail, tail);
+        } else {
+            shown += text.mid(start, length);
+        }
+        // The blank after the word, as it stands.
+        if (end < text.size()) shown += text.at(end++);
+        start = end;
+    }
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown.at(i) != QLatin1Char('\n') || ++lines < kMaxBoxLines) continue;
+        shown = shown.left(i + 1) + ellipsis;
+        break;
+    }
+    if (shown.size() > kMaxBoxText) shown = shown.left(kMaxBoxText - 1) + ellipsis;
+    return shown;
+}
 
 QString ApplicationTitle() {
     return QStringLiteral("Заявка по каталогу");

@@ -29,6 +29,16 @@ bool NoDisplay();
 inline constexpr size_t kMaxReportLine = 2000;
 void ReportToStderr(const QString& caption, const QString& text);
 
+// The text a box shows: a box must fit on the screen whatever a message
+// brings along. A word longer than kLongestBoxWord characters (a path deep
+// in folders) keeps its beginning and its end around "…", so the file name
+// stays readable; more than kMaxBoxLines lines, or kMaxBoxText characters,
+// are cut with "…".
+inline constexpr qsizetype kLongestBoxWord = 120;
+inline constexpr qsizetype kMaxBoxLines = 25;
+inline constexpr qsizetype kMaxBoxText = 2000;
+QString BoxText(const QString& text);
+
 class QtPrompter : public Prompter {
   public:
     // Boxes are parented to `parent`, or to the active window when null.

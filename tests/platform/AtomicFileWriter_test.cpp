@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -326,6 +327,45 @@ TEST(AtomicFileWriterTest, NextWriteRemovesTemporariesOfDeadWriters) {
     ::close(held);
     EXPECT_EQ(RemoveStaleTemporaries(target), 1);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"price.zv", fresh, other, nearMiss}));
+}
+
+// A file whose own path just fits the system's limit is written and
+// replaced: the temporary name beside it, which does not fit, is reached
+// through the folder. A dead writer's file there is found and removed too.
+TEST(AtomicFileWriterTest, WritesWhereOnlyTheTargetsOwnPathFits) {
+    TempFolder root;
+    std::string folder = root.Path();
+    const std::string name = "Zakaz1.zv";
+    const size_t wanted = PATH_MAX - 3 - 1 - name.size();  // 4,093 bytes with the name
+    while (folder.size() < wanted) {
+        const size_t part = std::min<size_t>(200, wanted - folder.size() - 1);
+        folder += "/" + std::string(std::max<size_t>(part, 1), 'd');
+    }
+    ASSERT_EQ(folder.size(), wanted);
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/" + name;
+    ASSERT_EQ(target.size(), size_t(PATH_MAX - 3));
+
+    const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(at, 0);
+    const std::string dead = name + ".tmp0123456789abcdef";
+    const int fd = ::openat(at, dead.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::futimens(fd, old), 0);
+    ::close(fd);
+
+    for (const std::string& text : {kOld, kNew}) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(PosixFileOps::Instance(), target, AsBytes(text), error))
+            << error;
+        EXPECT_EQ(ReadText(target), text);
+    }
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>{name});
+    ::close(at);
 }
 
 }  // namespace

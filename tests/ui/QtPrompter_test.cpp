@@ -27,5 +27,31 @@ TEST(QtPrompterTest, WithoutADisplayAnErrorIsOneEscapedLineOfSaneLength) {
               0u);
 }
 
+// Whatever a message brings along, the box fits on a screen and the end of a
+// long path (the file's name) stays in it.
+TEST(QtPrompterTest, BoxTextStaysReadable) {
+    QString deep = QStringLiteral("/home/клиент");
+    while (deep.size() < 4083) deep += QStringLiteral("/папка");
+    const QString path = deep + QStringLiteral("/Zakaz1.zv");
+    QString manyLines;
+    for (int i = 0; i < 100; ++i) manyLines += QStringLiteral("строка %1\n").arg(i);
+
+    const QString shortText = QStringLiteral("Файл '/tmp/Zakaz1.zv' не заменён.\nПовторите.");
+    EXPECT_EQ(BoxText(shortText), shortText);
+
+    const QString longPath = BoxText(QStringLiteral("Cannot write '%1': No space").arg(path));
+    EXPECT_TRUE(longPath.startsWith(QStringLiteral("Cannot write '/home/клиент/")))
+        << longPath.toStdString();
+    EXPECT_TRUE(longPath.endsWith(QStringLiteral("/папка/Zakaz1.zv': No space")))
+        << longPath.toStdString();
+    EXPECT_LE(longPath.size(), 200);
+
+    const QString cut = BoxText(manyLines);
+    EXPECT_EQ(cut.count(QLatin1Char('\n')), kMaxBoxLines);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("строка 24\n…"))) << cut.toStdString();
+    EXPECT_LE(BoxText(QString(5000, QLatin1Char('a')).replace(QLatin1Char('a'), "a ")).size(),
+              kMaxBoxText);
+}
+
 }  // namespace
 }  // namespace ui
