@@ -28,8 +28,9 @@ struct Entry {
     Layout layout = Layout::None;
 };
 
-// Splits off `count` blank-separated fields; `rest` is what follows them
-// (its leading blanks removed). False when the line has fewer fields.
+// Splits off `count` blank-separated fields; `rest` is what follows the one
+// blank after them, so that a name keeps blanks of its own at its start.
+// False when the line has fewer fields.
 bool SkipFields(std::string_view line, int count, std::vector<std::string_view>& fields,
                 std::string_view& rest) {
     size_t i = 0;
@@ -41,7 +42,7 @@ bool SkipFields(std::string_view line, int count, std::vector<std::string_view>&
         if (start == i) return false;
         fields.push_back(line.substr(start, i - start));
     }
-    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i < line.size()) ++i;
     rest = line.substr(i);
     return true;
 }
@@ -79,11 +80,14 @@ Entry ParseLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     for (char c : line)
         if (IsControl(c)) return {};
-    line = Trimmed(line);
-    if (line.empty()) return {};
+    // A name is taken exactly as the server sends it, blanks around it
+    // included: " price.exe" is another file than "price.exe".
+    const std::string_view trimmed = Trimmed(line);
+    if (trimmed.empty()) return {};
     std::vector<std::string_view> fields;
     std::string_view rest;
-    if (line.size() > 6 && line.substr(0, 6) == "total " && AllDigits(Trimmed(line.substr(6))))
+    if (trimmed.size() > 6 && trimmed.substr(0, 6) == "total " &&
+        AllDigits(Trimmed(trimmed.substr(6))))
         return {};
     if (SkipFields(line, 1, fields, rest) && LooksLikeUnixMode(fields[0])) {
         // mode, links, owner, group, size, month, day, year-or-time; some
@@ -100,11 +104,13 @@ Entry ParseLine(std::string_view line) {
             size_t arrow = name.find(" -> ");
             if (arrow != std::string_view::npos) name = name.substr(0, arrow);
         }
-        return {std::string(Trimmed(name)), Layout::Long};
+        return {std::string(name), Layout::Long};
     }
-    if (SkipFields(line, 3, fields, rest) && LooksLikeDosDate(fields[0]) &&
-        (AllDigits(fields[2]) || fields[2] == "<DIR>")) {
-        return {std::string(Trimmed(rest)), Layout::Long};
+    if (SkipFields(line, 3, fields, rest) && LooksLikeDosDate(fields[0])) {
+        // A folder's name follows a padded column; a file's follows its size
+        // and one blank.
+        if (fields[2] == "<DIR>") return {std::string(Trimmed(rest)), Layout::Long};
+        if (AllDigits(fields[2])) return {std::string(rest), Layout::Long};
     }
     return {std::string(line), Layout::Bare};
 }

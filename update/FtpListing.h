@@ -6,8 +6,11 @@
 //   DOS/IIS:       01-01-24  12:00PM            1234 price.exe
 //                  01-01-24  12:00PM       <DIR>     folder
 // A line that fits neither is taken as a bare name (an NLST-like reply).
-// "total N" lines are skipped. Names come back as in the listing, with
-// surrounding blanks removed.
+// "total N" lines are skipped. Names come back exactly as in the listing,
+// blanks of their own at either end included: the one blank after the
+// last column separates, the rest belongs to the name (" price.exe" is not
+// "price.exe"). Only a folder's name, after the padded <DIR> column, loses
+// its leading blanks.
 //
 // A listing is read as the server sent it; a line ends with LF, one CR
 // before it belongs to the line end. A line holding any other control

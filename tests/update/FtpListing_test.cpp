@@ -23,10 +23,13 @@ TEST(FtpListing, EntryNames) {
         {"-rw-r--r--   1 owner   1234 Jan 01 12:00 price.exe", "price.exe"},
         {"-rw-r--r--   1 owner group   1234 Jan 01 12:00 my price.exe", "my price.exe"},
         {"lrwxrwxrwx   1 owner group     20 Jan 01 12:00 price.exe -> builds/p.exe", "price.exe"},
-        {"-rw-r--r--   1 owner group   1234 Jan 01 12:00 price.exe  \r", "price.exe"},
+        // A name is the server's to the byte: blanks around it are part of it.
+        {"-rw-r--r--   1 owner group   1234 Jan 01 12:00 price.exe  \r", "price.exe  "},
+        {"-rw-r--r--   1 owner group   1234 Jan 01 12:00  price.exe", " price.exe"},
+        {"01-01-24  12:00PM              1234  price.exe", " price.exe"},
         {"01-01-24  12:00PM              1234 price.exe", "price.exe"},
         {"01-01-2024  12:00PM       <DIR>          old", "old"},
-        {"  price.exe  ", "price.exe"},
+        {"  price.exe  ", "  price.exe  "},
         {"total 12", ""},
         {"", ""},
         // A mode without the fields behind it names nothing.
@@ -66,8 +69,8 @@ TEST(FtpListing, NamesWithControlCharactersNameNothing) {
         {std::string(kLong) + "price.exe\x1b[2K\r\n", {}},
         {std::string(kLong) + "a\x7f.exe\r\n" + kLong + "b.exe\r\n", {"b.exe"}},
         {"01-01-24  12:00PM  1 evil.exe\rprice.exe\r\n", {}},
-        // A listing of bare names keeps them; a TAB is a blank.
-        {"setup.exe\r\nprice.exe\r\n\tother.exe\n", {"setup.exe", "price.exe", "other.exe"}},
+        // A listing of bare names keeps them as they are.
+        {"setup.exe\r\nprice.exe\r\n\tother.exe \n", {"setup.exe", "price.exe", "\tother.exe "}},
         {"evil.exe\rprice.exe\r\n", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(ListingNames(c.listing), c.names) << c.listing;
