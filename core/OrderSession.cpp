@@ -1,5 +1,7 @@
 #include "core/OrderSession.h"
 
+#include <cmath>
+
 #include "core/OrderFiles.h"
 #include "core/WriteTarget.h"
 #include "engine/dataset/RidovTable.h"
@@ -19,11 +21,15 @@ OrderSession::OrderSession(core::DataModule& dm) : dm_(dm) {
         ridov::Field* quantity = view.FindField("KOL");
         ridov::Field* name = view.FindField("NAME");
         if (sum == nullptr || price == nullptr || quantity == nullptr || name == nullptr) return;
-        // A product missing from the catalog has no price, and so no sum.
-        if (price->IsNull() || name->IsNull())
-            sum->Clear();
+        // A product missing from the catalog has no price, and so no sum;
+        // nor has a line whose sum is beyond any number (a catalog made
+        // elsewhere may hold such a price), which would print as "INF".
+        const double value =
+            price->IsNull() || name->IsNull() ? NAN : quantity->AsFloat() * price->AsFloat();
+        if (std::isfinite(value))
+            sum->SetAsFloat(value);
         else
-            sum->SetAsFloat(quantity->AsFloat() * price->AsFloat());
+            sum->Clear();
     };
 }
 

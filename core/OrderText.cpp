@@ -64,7 +64,8 @@ std::string AssignText(ridov::Field& field, std::string_view value,
         case DataType::Currency: {
             if (value.empty()) return {};
             double d = 0;
-            if (!text::TryStrToFloat(text::TrimBlanks(value), d, fs))
+            if (!text::TryStrToFloat(text::TrimBlanks(value), d, fs) ||
+                !ridov::IsImportableNumber(d))
                 return NotValidValue(value, "floating point", field);
             field.SetAsFloat(d);
             return {};

@@ -1,5 +1,6 @@
 #include "ui/GridFooterSum.h"
 
+#include <cmath>
 #include <string>
 #include <variant>
 
@@ -34,6 +35,7 @@ double SumOfField(const ridov::DataSet& dataSet, const ridov::Field& field) {
 }
 
 QString FooterSumText(double sum, std::string_view pattern, const text::FormatSettings& fs) {
+    if (!std::isfinite(sum)) return kSumOverflowText;
     return FromWin1251(pattern.empty() ? text::FloatToStr(sum, fs)
                                        : text::FormatFloat(pattern, sum, fs));
 }

@@ -23,7 +23,9 @@ namespace ui {
 double SumOfField(const ridov::DataSet& dataSet, const ridov::Field& field);
 
 // The footer text of a sum: the FormatFloat pattern applied (for example
-// "0.######"), or the plain number when the pattern is empty.
+// "0.######"), or the plain number when the pattern is empty; a sum beyond
+// any number says so instead of "INF".
+inline const QString kSumOverflowText = QStringLiteral("переполнение");
 QString FooterSumText(double sum, std::string_view pattern, const text::FormatSettings& fs);
 
 }  // namespace ui

@@ -183,7 +183,8 @@ class PieceWriter {
                 }
                 case Kind::kFloat: {
                     double d = 0;
-                    if (!text::TryStrToFloat(text::TrimBlanks(value), d, fs_)) {
+                    if (!text::TryStrToFloat(text::TrimBlanks(value), d, fs_) ||
+                        !IsImportableNumber(d)) {
                         Refuse(value, f, "floating point");
                         break;
                     }

@@ -12,7 +12,8 @@
 //                   size;
 //   integer fields  optional blanks, optional sign, digits; out of the
 //                   field's range is refused;
-//   float fields    the format settings' number form (blanks around it);
+//   float fields    the format settings' number form (blanks around it),
+//                   at most kLargestImportedNumber either side of 0;
 // an empty value leaves the field empty. A refused value also leaves it
 // empty, and its message is kept for the caller to ask about, in text
 // order. The bytes are those TRidovCursor::WriteImage writes for the same
@@ -37,6 +38,14 @@
 #include "platform/MemoryRegion.h"
 
 namespace ridov {
+
+// The largest size of a number a text import takes: far beyond any price
+// or quantity, and small enough that a price times a quantity, summed over
+// any order, stays a finite number that prints as one.
+inline constexpr double kLargestImportedNumber = 1e15;
+inline bool IsImportableNumber(double d) {
+    return d >= -kLargestImportedNumber && d <= kLargestImportedNumber;
+}
 
 // Whether every field is one MakeTextRecords can fill (SmallStr, String,
 // SmallInt, Integer, Int64, Double, Currency).

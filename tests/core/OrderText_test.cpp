@@ -230,6 +230,44 @@ TEST(TextImport, ATableWithADateFieldIsFilledRecordByRecord) {
     EXPECT_EQ(ReadBytes(table), before);
 }
 
+// A number beyond any price (whose sums would print as "INF") is refused
+// like one that is no number, whichever way the table is filled; a negative
+// price is the wholesaler's business and stays. A refused value is left
+// empty, which a price reads as 0.
+TEST(TextImport, NumbersBeyondAnyPriceAreRefused) {
+    for (const bool recordByRecord : {false, true}) {
+        TempFolder dir;
+        const std::string table = dir.File("price.zv");
+        {
+            ridov::TRidovTable t;
+            t.Defs().Add("ID", ridov::DataType::String, 10);
+            t.Defs().Add("CENA", ridov::DataType::Float, 0);
+            if (recordByRecord) t.Defs().Add("D", ridov::DataType::Date, 0);
+            t.Open();
+            t.SaveToFile(table);
+        }
+        WriteBytes(dir.File("p.txt"), "A\t1,797E308\r\nB\t-5,5\r\nC\t-1E16\r\nD\t1E15\r\n");
+        std::vector<std::string> asked;
+        core::ImportPriceListIntoTable(table, dir.File("p.txt"), [&](const std::string& question) {
+            asked.push_back(question);
+            return IgnoreAnswer::Yes;
+        });
+        ridov::TRidovTable t;
+        t.SetTableName(table);
+        t.Open();
+        std::vector<std::string> rows;
+        for (t.First(); !t.Eof(); t.Next()) {
+            ridov::Field& price = t.FieldByName("CENA");
+            rows.push_back(t.FieldByName("ID").AsString() + "|" +
+                           (price.IsNull() ? "-" : price.AsString()));
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"A|0", "B|-5,5", "C|0", "D|1E15"}))
+            << recordByRecord;
+        ASSERT_EQ(asked.size(), 2u) << recordByRecord;
+        EXPECT_NE(asked[0].find("'1,797E308'"), std::string::npos) << asked[0];
+    }
+}
+
 TEST(CopyFileDate, SetsTheTimeOfAReadOnlyFileAndKeepsItReadOnly) {
     TempFolder dir;
     std::string source = dir.File("a.txt"), target = dir.File("b.zv");

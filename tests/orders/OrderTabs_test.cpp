@@ -14,6 +14,7 @@
 #include "orders/CatalogView.h"
 #include "orders/OrderDialog.h"
 #include "orders/QuantityEdit.h"
+#include "ui/GridFooterSum.h"
 #if !defined(_WIN32)
 #include "platform/FileOps.h"
 #include "platform/LinuxPlatform.h"
@@ -26,6 +27,7 @@ using testing_support::Exists;
 using testing_support::OrderLines;
 using testing_support::ScriptedPrompter;
 using testing_support::TempFolder;
+using testing_support::WriteCatalog;
 using testing_support::WriteOrder;
 using OrderTabsTest = testing_support::MainWindowTest;
 
@@ -216,6 +218,32 @@ TEST_F(OrderTabsTest, OpeningAShownOrderActivatesItsTab) {
     // Outside the program folder the caption is the whole path.
     EXPECT_EQ(tabs->TabCaption(1), QString::fromStdString(other.File("b.zv")));
     EXPECT_EQ(dm->qvZayavka.FieldByName("ID").AsString(), "P1");
+}
+
+// A catalog made elsewhere may hold prices whose sums no number holds: such
+// a line shows no sum, and a total beyond any number says so, never "INF".
+class HugePriceTest : public testing_support::MainWindowTest {
+  protected:
+    HugePriceTest() { startInSetUp = false; }
+};
+
+TEST_F(HugePriceTest, SumsBeyondAnyNumberAreNoneAndTheTotalSaysSo) {
+    WriteCatalog(File("price.zv"),
+                 {{"P1", "Фильтр", "1,797E308"}, {"P2", "Свеча", "9E307"}, {"P3", "Болт", "2"}});
+    int exitCode = 0;
+    ASSERT_TRUE(Start({}, exitCode));
+    window->LineEntry().StoreOrderLine("P1", 5);
+    window->LineEntry().StoreOrderLine("P3", 2);
+    ui::DataGrid* grid = tabs->Grid();
+    const int huge = grid->Model().CellText(0, grid->ColumnOfField("ID")) == "P1" ? 0 : 1;
+    EXPECT_EQ(Cell(huge, "SUM"), "");
+    EXPECT_EQ(Cell(1 - huge, "SUM"), "4");
+    EXPECT_EQ(grid->FooterText(grid->ColumnOfField("SUM")), "4");
+
+    window->LineEntry().StoreOrderLine("P1", 1);
+    window->LineEntry().StoreOrderLine("P2", 1);
+    EXPECT_EQ(grid->FooterText(grid->ColumnOfField("SUM")), ui::kSumOverflowText);
+    for (int row = 0; row < 3; ++row) EXPECT_FALSE(Cell(row, "SUM").contains("INF"));
 }
 
 TEST_F(OrderTabsTest, LineMissingFromTheCatalogIsShownAndCounted) {
