@@ -35,13 +35,35 @@ QString CatalogOpenErrorText(const QString& programDir) {
         .arg(programDir);
 }
 
+const char* const kNoInstanceLockText =
+    "Не удалось проверить, не запущена ли уже программа: нет папки, где можно создать файл "
+    "блокировки. Программа не запущена, чтобы две копии не записывали одни и те же заявки.";
+const char* const kInstanceSilentText =
+    "Запущенная копия программы не отвечает; файлы ей не переданы.";
+
+namespace {
+
+int EndStart(const char* text, std::string* failure) {
+    std::fprintf(stderr, "%s: %s\n", core::kAppTitle, text);
+    if (failure != nullptr) *failure = text;
+    return 1;
+}
+
+}  // namespace
+
 std::optional<int> CheckSingleInstance(const std::vector<std::string>& arguments,
-                                       std::chrono::milliseconds patience) {
+                                       std::chrono::milliseconds patience, std::string* failure) {
     platform::Platform& os = platform::CurrentPlatform();
     const std::string name = os.ProgramFilePath();
     if (name.empty()) return std::nullopt;
-    if (os.ClaimSingleInstance(name) != platform::Platform::InstanceClaim::Other)
-        return std::nullopt;
+    switch (os.ClaimSingleInstance(name)) {
+        case platform::Platform::InstanceClaim::First:
+            return std::nullopt;
+        case platform::Platform::InstanceClaim::Unavailable:
+            return EndStart(kNoInstanceLockText, failure);
+        case platform::Platform::InstanceClaim::Other:
+            break;
+    }
     // The running copy has a current folder of its own: a file named
     // relative to this one's is handed over with its full path.
     std::vector<std::string> handed;
@@ -71,9 +93,7 @@ std::optional<int> CheckSingleInstance(const std::vector<std::string>& arguments
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::fprintf(stderr, "%s: %s\n", core::kAppTitle,
-                 "запущенная копия программы не отвечает; файлы ей не переданы.");
-    return 1;
+    return EndStart(kInstanceSilentText, failure);
 }
 
 StartUp::StartUp(QString programFolder, QStringList arguments, MainWindowFactory factory)

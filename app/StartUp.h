@@ -83,16 +83,25 @@ using MainWindowFactory = std::function<std::unique_ptr<MainWindowHost>(core::Da
 // of this program file already runs, `arguments` (the command line without
 // the program name) are handed to it and the exit code 0 is returned; this
 // process then ends without a window. Nothing is returned when this is the
-// first copy or the system offers no lock. Never two full copies at once:
+// first copy. When no lock can be had anywhere, this start cannot know of a
+// running copy: it ends with exit code 1 rather than risk a second one.
+// Never two full copies at once:
 // when the running copy does not take the arguments, the hand-over is tried
 // again until either it succeeds or the lock is free (the running copy has
 // ended: this one starts as the first, with all its arguments); a copy
 // that holds the lock and answers nothing for `patience` ends this start
-// with exit code 1 and a line on standard error.
+// with exit code 1. An ending start says why in a line on standard error
+// and, when `failure` is given, in it as well (for a box).
 // Arguments naming files relative to the current folder are handed over
 // with the full path; switches ("-k") as they are.
 std::optional<int> CheckSingleInstance(const std::vector<std::string>& arguments,
-                                       std::chrono::milliseconds patience = kHandOverPatience);
+                                       std::chrono::milliseconds patience = kHandOverPatience,
+                                       std::string* failure = nullptr);
+
+// "Не удалось проверить, не запущена ли уже программа: ..." and "Запущенная
+// копия программы не отвечает; ..." in full, the reasons a start ends.
+extern const char* const kNoInstanceLockText;
+extern const char* const kInstanceSilentText;
 
 // "Не удается открыть одну из таблиц базы данных, которые должны находиться
 // в каталоге '<folder>'."

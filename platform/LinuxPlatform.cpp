@@ -425,17 +425,28 @@ bool LinuxPlatform::RegisterFileType(const std::string& extension, const std::st
                                });
 }
 
-std::string LinuxPlatform::InstanceFolder() const {
-    return instanceFolder_.empty() ? InstanceRuntimeFolder() : instanceFolder_;
+std::vector<std::string> LinuxPlatform::InstanceFolders(const std::string& name) const {
+    return instanceFolder_.empty() ? InstanceRuntimeFolders(name)
+                                   : std::vector<std::string>{instanceFolder_};
 }
 
 Platform::InstanceClaim LinuxPlatform::ClaimSingleInstance(const std::string& name) {
-    return lock_.Claim(InstanceFolder(), name);
+    return lock_.Claim(InstanceFolders(name), name);
 }
 
 bool LinuxPlatform::HandOverToRunningInstance(const std::string& name,
                                               const std::vector<std::string>& arguments) {
-    const std::string folder = InstanceFolder();
+    // Where the last claim found the running copy's lock; without one, the
+    // first place that has a lock file of that name.
+    std::string folder = lock_.Folder();
+    if (folder.empty()) {
+        for (const std::string& candidate : InstanceFolders(name)) {
+            if (::access(InstancePathsFor(candidate, name).lock.c_str(), F_OK) == 0) {
+                folder = candidate;
+                break;
+            }
+        }
+    }
     if (folder.empty()) return false;
     return SendHandOver(InstancePathsFor(folder, name).socket, arguments, handOverConnectWait_,
                         handOverAnswerWait_);

@@ -83,14 +83,14 @@ class LinuxPlatform : public Platform {
     // The opener program (a name looked up in PATH, or a path) and how long
     // OpenWithAssociatedProgram waits for it. For tests.
     void SetOpener(std::string program, std::chrono::milliseconds waitLimit);
-    // The folder of the single-instance lock (default: InstanceRuntimeFolder())
+    // The folder of the single-instance lock (default: InstanceRuntimeFolders())
     // and how long a hand-over waits to connect and for each answer. For tests.
     void SetInstanceFolder(std::string folder);
     void SetHandOverLimits(std::chrono::milliseconds connectWait,
                            std::chrono::milliseconds answerWait);
 
   private:
-    std::string InstanceFolder() const;
+    std::vector<std::string> InstanceFolders(const std::string& name) const;
     XdgFolders UserXdgFolders();
 
     LinuxInstanceLock lock_;

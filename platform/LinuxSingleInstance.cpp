@@ -34,19 +34,53 @@ std::string HashText(const std::string& text) {
     return digits;
 }
 
-bool FillAddress(const std::string& path, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
+// The address of a socket file. A socket's name holds about a hundred
+// bytes; a longer path (a deep runtime folder) is reached through the
+// folder, held open meanwhile, as /proc/self/fd/<n>/<name>.
+class SocketAddress {
+  public:
+    explicit SocketAddress(const std::string& path) {
+        std::memset(&address_, 0, sizeof address_);
+        address_.sun_family = AF_UNIX;
+        std::string name = path;
+        if (path.size() >= sizeof address_.sun_path) {
+            const size_t slash = path.find_last_of('/');
+            if (slash == std::string::npos || slash == 0) return;
+            folder_ = ::open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folder_ < 0) return;
+            name = "/proc/self/fd/" + std::to_string(folder_) + path.substr(slash);
+            if (name.size() >= sizeof address_.sun_path) return;
+        }
+        std::memcpy(address_.sun_path, name.c_str(), name.size() + 1);
+        valid_ = true;
+    }
+    ~SocketAddress() {
+        if (folder_ >= 0) ::close(folder_);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool Valid() const { return valid_; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+    socklen_t Size() const { return sizeof address_; }
+    const char* Path() const { return address_.sun_path; }
+
+  private:
+    sockaddr_un address_;
+    int folder_ = -1;
+    bool valid_ = false;
+};
 
 // A folder only this user may enter.
 bool IsPrivateFolder(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
            (st.st_mode & 077) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int MillisecondsLeft(Clock::time_point deadline) {
@@ -69,12 +103,12 @@ bool WaitFor(int fd, short events, Clock::time_point deadline) {
 // A connected socket, or -1. A missing socket file or one nobody listens
 // on is tried again until `deadline`.
 int Connect(const std::string& path, Clock::time_point deadline) {
-    sockaddr_un address;
-    if (!FillAddress(path, address)) return -1;
+    const SocketAddress address(path);
+    if (!address.Valid()) return -1;
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0) return -1;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+        if (::connect(fd, address.Get(), address.Size()) == 0) return fd;
         const int err = errno;
         if (err == EAGAIN || err == EINPROGRESS) {
             // The listener's queue is full: wait for room.
@@ -126,13 +160,24 @@ InstancePaths InstancePathsFor(const std::string& folder, const std::string& nam
     return {base + ".lock", base + ".sock"};
 }
 
-std::string InstanceRuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
-        return runtime;
-    const std::string folder = "/tmp/zayavka-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return IsPrivateFolder(folder) ? folder : std::string();
+std::vector<std::string> InstanceFolders(const char* runtimeFolder, const std::string& tempFolder,
+                                         const std::string& programFile) {
+    std::vector<std::string> folders;
+    if (runtimeFolder && runtimeFolder[0] == '/' && IsPrivateFolder(runtimeFolder))
+        folders.emplace_back(runtimeFolder);
+    const std::string own = tempFolder + "/zayavka-" + std::to_string(::getuid());
+    ::mkdir(own.c_str(), 0700);
+    if (IsPrivateFolder(own)) folders.push_back(own);
+    const size_t slash = programFile.find_last_of('/');
+    if (slash != std::string::npos) {
+        const std::string folder = slash == 0 ? std::string("/") : programFile.substr(0, slash);
+        if (IsFolder(folder)) folders.push_back(folder);
+    }
+    return folders;
+}
+
+std::vector<std::string> InstanceRuntimeFolders(const std::string& programFile) {
+    return InstanceFolders(std::getenv("XDG_RUNTIME_DIR"), "/tmp", programFile);
 }
 
 LinuxInstanceLock::~LinuxInstanceLock() {
@@ -144,8 +189,18 @@ LinuxInstanceLock::~LinuxInstanceLock() {
     }
 }
 
-Platform::InstanceClaim LinuxInstanceLock::Claim(const std::string& folder,
+Platform::InstanceClaim LinuxInstanceLock::Claim(const std::vector<std::string>& folders,
                                                  const std::string& name) {
+    for (const std::string& folder : folders) {
+        const Platform::InstanceClaim claim = ClaimIn(folder, name);
+        if (claim != Platform::InstanceClaim::Unavailable) return claim;
+    }
+    folder_.clear();
+    return Platform::InstanceClaim::Unavailable;
+}
+
+Platform::InstanceClaim LinuxInstanceLock::ClaimIn(const std::string& folder,
+                                                   const std::string& name) {
     if (folder.empty()) return Platform::InstanceClaim::Unavailable;
     const InstancePaths paths = InstancePathsFor(folder, name);
     // Close-on-exec: a program this copy starts must not inherit the lock.
@@ -158,20 +213,23 @@ Platform::InstanceClaim LinuxInstanceLock::Claim(const std::string& folder,
     if (locked != 0) {
         const int err = errno;
         ::close(fd);
-        return err == EWOULDBLOCK ? Platform::InstanceClaim::Other
-                                  : Platform::InstanceClaim::Unavailable;
+        if (err != EWOULDBLOCK) return Platform::InstanceClaim::Unavailable;
+        folder_ = folder;
+        return Platform::InstanceClaim::Other;
     }
     lockFd_ = fd;
+    folder_ = folder;
 
     // Whatever socket file is there belongs to a copy that has died.
     socketPath_ = paths.socket;
     ::unlink(socketPath_.c_str());
-    sockaddr_un address;
-    if (!FillAddress(socketPath_, address)) return Platform::InstanceClaim::First;
+    const SocketAddress address(socketPath_);
+    if (!address.Valid()) return Platform::InstanceClaim::First;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0) return Platform::InstanceClaim::First;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 16) != 0) {
+    // Only this user may connect, also in a folder others may enter.
+    if (::bind(listener, address.Get(), address.Size()) != 0 ||
+        ::chmod(address.Path(), 0600) != 0 || ::listen(listener, 16) != 0) {
         ::close(listener);
         return Platform::InstanceClaim::First;
     }

@@ -9,9 +9,12 @@
 // window; connections wait in the kernel's queue until the program's event
 // loop accepts them (protocol: platform/InstanceHandOver.h).
 //
-// The runtime folder is $XDG_RUNTIME_DIR, else /tmp/zayavka-<uid>, created
-// with mode 0700 and used only when it is a folder of this user that no one
-// else may enter: the socket accepts anybody who can reach it.
+// The lock lies in the first of these that serves: $XDG_RUNTIME_DIR, else
+// /tmp/zayavka-<uid> (created with mode 0700), each only when it is a folder
+// of this user that no one else may enter and this user may write to; else
+// the program file's own folder when it may be written to. The socket file
+// is made for this user alone. A socket name holds about a hundred bytes;
+// a longer path is reached through its folder held open.
 //
 // Thread safety: one lock per process, used from one thread.
 #pragma once
@@ -32,9 +35,13 @@ struct InstancePaths {
 // The files of the lock `name` in `folder`.
 InstancePaths InstancePathsFor(const std::string& folder, const std::string& name);
 
-// The user's runtime folder as described above, or empty when there is no
-// safe one.
-std::string InstanceRuntimeFolder();
+// The folders that may hold the lock of `programFile` as described above,
+// in the order they are tried.
+std::vector<std::string> InstanceRuntimeFolders(const std::string& programFile);
+// The same among the given places, for tests: the value of XDG_RUNTIME_DIR
+// (may be null) and the folder that stands for /tmp.
+std::vector<std::string> InstanceFolders(const char* runtimeFolder, const std::string& tempFolder,
+                                         const std::string& programFile);
 
 class LinuxInstanceLock {
   public:
@@ -50,7 +57,14 @@ class LinuxInstanceLock {
     // this copy then fail and their senders start alone). Other: another
     // process holds it. Unavailable: the folder or the lock file cannot be
     // used. REQUIRES: not held yet.
-    Platform::InstanceClaim Claim(const std::string& folder, const std::string& name);
+    Platform::InstanceClaim Claim(const std::string& folder, const std::string& name) {
+        return Claim(std::vector<std::string>{folder}, name);
+    }
+    // The same in the first of `folders` where a lock file can be had.
+    Platform::InstanceClaim Claim(const std::vector<std::string>& folders, const std::string& name);
+    // The folder of the lock the last claim held or found held; empty when
+    // it found none.
+    const std::string& Folder() const { return folder_; }
     int Listener() const { return listener_; }
     // Listener(), now owned by the caller; -1 afterwards.
     int TakeListener() {
@@ -60,9 +74,12 @@ class LinuxInstanceLock {
     }
 
   private:
+    Platform::InstanceClaim ClaimIn(const std::string& folder, const std::string& name);
+
     int lockFd_ = -1;
     int listener_ = -1;
     std::string socketPath_;
+    std::string folder_;
 };
 
 // Sends each argument to the copy listening on `socketPath` and waits for

@@ -65,11 +65,8 @@ TEST(SingleInstanceCheckTest, OnlyASuccessfulHandOverOrAFreeLockEndsTheCheck) {
     };
     const Case cases[] = {
         {{"first copy", "/opt/zv/zayavka", Claim::First, true, std::nullopt, false}, {}, 0, 1},
-        {{"no lock on this system", "/opt/zv/zayavka", Claim::Unavailable, true, std::nullopt,
-          false},
-         {},
-         0,
-         1},
+        // Without a lock anywhere a running copy cannot be seen: no start.
+        {{"no lock anywhere", "/opt/zv/zayavka", Claim::Unavailable, true, 1, false}, {}, 0, 1},
         {{"later copy", "/opt/zv/zayavka", Claim::Other, true, 0, true}, {}, 1, 1},
         // The running copy ends while this one tries: this one starts, once
         // the lock is free, as the only copy.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,44 @@ TEST(SingleInstanceTest, OneCopyPerProgramFileHoldsTheLockUntilItIsGone) {
 
     LinuxInstanceLock nowhere;
     EXPECT_EQ(nowhere.Claim(folder.File("missing/folder"), "/opt/a/zayavka"), Claim::Unavailable);
+}
+
+// The lock lies in the first place that serves: the runtime folder when it
+// is the user's own, else a private folder of the user's under /tmp, else
+// the program's own folder; a place where no lock file can be made is passed
+// over, and with none left there is no lock.
+TEST(SingleInstanceTest, TheLockLiesInTheFirstPlaceThatServes) {
+    TempFolder root;
+    const std::string runtime = root.File("run"), tmp = root.File("tmp"), prog = root.File("prog");
+    for (const std::string& folder : {runtime, tmp, prog}) ::mkdir(folder.c_str(), 0700);
+    const std::string program = prog + "/zayavka";
+    const std::string own = tmp + "/zayavka-" + std::to_string(::getuid());
+    using Folders = std::vector<std::string>;
+
+    EXPECT_EQ(InstanceFolders(runtime.c_str(), tmp, program), (Folders{runtime, own, prog}));
+    EXPECT_EQ(InstanceFolders(nullptr, tmp, program), (Folders{own, prog}));
+    EXPECT_EQ(InstanceFolders("run", tmp, program), (Folders{own, prog}));
+    ::chmod(runtime.c_str(), 0755);  // others may enter: not the runtime folder
+    EXPECT_EQ(InstanceFolders(runtime.c_str(), tmp, program), (Folders{own, prog}));
+    // /tmp/zayavka-<uid> taken by something else than the user's folder.
+    ::rmdir(own.c_str());
+    WriteText(own, "");
+    EXPECT_EQ(InstanceFolders(nullptr, tmp, program), (Folders{prog}));
+
+    // The lock file cannot be made in the first folder (its name is taken
+    // by a folder): the next one holds the lock, and a later copy finds it.
+    const std::string blocked = root.File("blocked");
+    ::mkdir(blocked.c_str(), 0700);
+    ::mkdir(InstancePathsFor(blocked, program).lock.c_str(), 0700);
+    LinuxInstanceLock first;
+    EXPECT_EQ(first.Claim(Folders{blocked, prog}, program), Claim::First);
+    EXPECT_EQ(first.Folder(), prog);
+    LinuxInstanceLock later;
+    EXPECT_EQ(later.Claim(Folders{blocked, prog}, program), Claim::Other);
+    EXPECT_EQ(later.Folder(), prog);
+    LinuxInstanceLock nowhere;
+    EXPECT_EQ(nowhere.Claim(Folders{blocked}, program), Claim::Unavailable);
+    EXPECT_EQ(nowhere.Claim(Folders{}, program), Claim::Unavailable);
 }
 
 TEST(SingleInstanceTest, AKilledCopyLeavesAStaleSocketThatNeitherBlocksNorHangs) {
@@ -181,6 +221,35 @@ TEST(SingleInstanceTest, ACopyThatDoesNotAnswerFailsTheHandOverAfterTheLimit) {
     EXPECT_FALSE(delivered);
     // The second argument is not sent before the first was answered.
     EXPECT_EQ(got, std::vector<std::string>{"a.zv"});
+}
+
+// A runtime folder too deep for a socket's name still gets its socket, and
+// a later copy reaches it.
+TEST(SingleInstanceTest, ADeepRuntimeFolderStillListens) {
+    TempFolder root;
+    std::string deep = root.Path();
+    while (deep.size() < 160) deep += "/folder";
+    std::filesystem::create_directories(deep);
+    ASSERT_GT(InstancePathsFor(deep, "/opt/a/zayavka").socket.size(),
+              sizeof(sockaddr_un::sun_path));
+    LinuxPlatform running;
+    running.SetInstanceFolder(deep);
+    ASSERT_EQ(running.ClaimSingleInstance("/opt/a/zayavka"), Claim::First);
+    const int listener = static_cast<int>(running.TakeInstanceListener());
+    ASSERT_GE(listener, 0);
+
+    LinuxPlatform later;
+    later.SetInstanceFolder(deep);
+    later.SetHandOverLimits(2s, 10s);
+    ASSERT_EQ(later.ClaimSingleInstance("/opt/a/zayavka"), Claim::Other);
+    bool delivered = false;
+    std::thread sender(
+        [&] { delivered = later.HandOverToRunningInstance("/opt/a/zayavka", {"/w/Zakaz1.zv"}); });
+    const std::vector<std::string> got = Receive(listener, 1, true);
+    sender.join();
+    ::close(listener);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(got, std::vector<std::string>{"/w/Zakaz1.zv"});
 }
 
 }  // namespace
