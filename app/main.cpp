@@ -23,10 +23,13 @@
 #include "app/InstanceServer.h"
 #include "app/StartUp.h"
 #include "core/DataModule.h"
+#include "core/EnginePath.h"
 #include "orders/MainWindow.h"
 #include "orders/ProgramStart.h"
 #include "platform/CommandLine.h"
 #include "platform/Platform.h"
+#include "ui/Prompter.h"
+#include "ui/QtPrompter.h"
 
 namespace {
 
@@ -96,7 +99,16 @@ int main(int argc, char** argv) {
     // One running copy per program file: a later start hands its arguments
     // to the running copy and ends here, before Qt is even set up.
     const std::vector<std::string> startArguments = platform::CommandLineArguments(argc, argv);
-    if (std::optional<int> exitCode = app::CheckSingleInstance(startArguments)) return *exitCode;
+    std::string failure;
+    if (std::optional<int> exitCode =
+            app::CheckSingleInstance(startArguments, app::kHandOverPatience, &failure)) {
+        // A start from the desktop has no terminal for the reason.
+        if (!failure.empty()) {
+            QApplication application(argc, argv);
+            if (!ui::NoDisplay()) ui::CurrentPrompter().Error(QString::fromStdString(failure), {});
+        }
+        return *exitCode;
+    }
 
     // An interactive start reads the catalog beside the window system's
     // set-up; batch switches leave it alone.
@@ -106,8 +118,10 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
 
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // Qt's own list has made each byte of a name that is no UTF-8 (a file
+    // named on a Windows disk) U+FFFD: such a file would never open.
+    QStringList arguments;
+    for (const std::string& argument : startArguments) arguments << core::FromEnginePath(argument);
     std::unique_ptr<app::StartUp> startUp =
         orders::MakeProgramStart(QCoreApplication::applicationDirPath(), arguments);
     startUp->SetInstanceListener(platform::CurrentPlatform().TakeInstanceListener());

@@ -1,5 +1,6 @@
 #include "core/FileExtension.h"
 
+#include "core/EnginePath.h"
 #include "platform/Platform.h"
 
 namespace core {
@@ -13,7 +14,7 @@ std::string ChangeFileExt(const std::string& path, const std::string& extension)
 }
 
 QString ChangeFileExt(const QString& path, const QString& extension) {
-    return QString::fromStdString(ChangeFileExt(path.toStdString(), extension.toStdString()));
+    return FromEnginePath(ChangeFileExt(EnginePath(path), EnginePath(extension)));
 }
 
 }  // namespace core

@@ -1,13 +1,14 @@
 #include "update/UpdateRun.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <utility>
 #include <vector>
+#include "platform/Platform.h"
 
 #include "core/EnginePath.h"
 #include "core/WriteTarget.h"
 #include "platform/FileIdentity.h"
+#include "platform/Platform.h"
 #include "update/FtpListing.h"
 
 namespace update {
@@ -39,7 +40,7 @@ void UpdateRun::Start() {
     }
     // A price.exe left from an earlier run must never be taken for this
     // run's update, whatever happens to the run.
-    QFile::remove(core::FromEnginePath(TargetPath()));
+    platform::CurrentPlatform().RemoveFile(TargetPath());
     ftp_.Connect([this](const FtpResult& result) { OnConnected(result); });
 }
 
@@ -175,7 +176,7 @@ void UpdateRun::OnRetrieved(const FtpResult& result) {
     ShowStatistics(stats_.SummaryText());
     ftp_.Disconnect();
     std::string target = TargetPath();
-    if (!QFile::exists(core::FromEnginePath(target))) {
+    if (!platform::CurrentPlatform().FileExists(target)) {
         Finish(status::kFetchFailedPrefix + name);
         return;
     }

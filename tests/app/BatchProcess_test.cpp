@@ -152,8 +152,29 @@ class BatchProcessTest : public testing::Test {
     // Starts the program with `arguments` in the work folder and waits for
     // its end (killed after `timeoutMs`).
     Outcome Run(const QStringList& arguments, int timeoutMs = 60000) const {
+        return RunProcess(QString::fromStdString(Prog(ZV_ZAYAVKA_NAME)), arguments, timeoutMs);
+    }
+
+#if !defined(_WIN32)
+    // The same with arguments that are any bytes: QProcess would make a
+    // byte that is no UTF-8 a '?', so a shell builds them with printf.
+    Outcome RunBytes(const std::vector<std::string>& arguments) const {
+        QString script = QStringLiteral("exec \"$0\"");
+        for (const std::string& argument : arguments) {
+            QString escaped;
+            for (unsigned char c : argument)
+                escaped += QStringLiteral("\\%1").arg(unsigned(c), 3, 8, QLatin1Char('0'));
+            script += QStringLiteral(" \"$(printf '%1')\"").arg(escaped);
+        }
+        return RunProcess(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), script, QString::fromStdString(Prog(ZV_ZAYAVKA_NAME))}, 60000);
+    }
+#endif
+
+    Outcome RunProcess(const QString& program, const QStringList& arguments, int timeoutMs) const {
         QProcess process;
-        process.setProgram(QString::fromStdString(Prog(ZV_ZAYAVKA_NAME)));
+        process.setProgram(program);
         process.setArguments(arguments);
         process.setWorkingDirectory(QString::fromStdString(Work("")));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -491,6 +512,32 @@ TEST_F(BatchProcessTest, CatalogToSpreadsheetWritesTheViewAndOpensIt) {
     EXPECT_EQ(Opened(), "out.xls\n");
     EXPECT_EQ(ReadBytes(Prog("price.zv")), catalogBefore);
 }
+
+#if !defined(_WIN32)
+// A name is the bytes it is: a Windows-1251 name copied from a Windows disk,
+// or stray bytes, names that file for every switch, and what is written
+// next to it carries those bytes.
+TEST_F(BatchProcessTest, NamesThatAreNoUtf8NameTheirFiles) {
+    ASSERT_TRUE(UseRecordingOpener());
+    const std::string cp1251 = Cp1251("Заказ");
+    const std::string stray = "Zak\xff\xfe az";
+    WriteBytes(Work(cp1251 + ".txt"), "P1\t3\r\n");
+    fs::copy_file(Work("order.zv"), Work(stray + ".zv"));
+
+    Outcome run = RunBytes({"-k", cp1251 + ".txt"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(OrderLines(Work(cp1251 + ".zv")), std::vector<std::string>{"P1=3"});
+
+    run = RunBytes({"-zvconvert", stray + ".zv"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(ReadBytes(Work(stray + ".txt")), "ID\tKOL\r\nP1\t3\r\nP2\t1\r\n");
+
+    run = RunBytes({"-pxls", cp1251 + ".xls"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(fs::exists(Work(cp1251 + ".xls")));
+    EXPECT_EQ(Opened(), cp1251 + ".xls\n");
+}
+#endif
 
 // A file that cannot be written, or a catalog with more rows than a sheet
 // holds, is reported on standard error with exit code 1; nothing is

@@ -9,8 +9,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/EnginePath.h"
 #include "core/OrderFiles.h"
 #include "engine/storage/TableImage.h"
+#include "engine/text/Win1251.h"
 #include "orders/CatalogView.h"
 #include "orders/OrderDialog.h"
 #include "orders/QuantityEdit.h"
@@ -245,6 +247,26 @@ TEST_F(HugePriceTest, SumsBeyondAnyNumberAreNoneAndTheTotalSaysSo) {
     EXPECT_EQ(grid->FooterText(grid->ColumnOfField("SUM")), ui::kSumOverflowText);
     for (int row = 0; row < 3; ++row) EXPECT_FALSE(Cell(row, "SUM").contains("INF"));
 }
+
+#if !defined(_WIN32)
+// An order whose name is no UTF-8 (Windows-1251 off a Windows disk, stray
+// bytes) opens as the file it is, and a line goes into it, not into a new
+// order.
+TEST_F(OrderTabsTest, AnOrderNamedInAnotherEncodingOpensAsItself) {
+    for (const std::string& name :
+         {text::Utf8ToCp1251("Заказ.zv"), std::string("Zak\xff\xfe az.zv")}) {
+        const std::string path = dir.File(name);
+        WriteOrder(path, {{"P1", 1}});
+        int exitCode = 0;
+        ASSERT_TRUE(Start({core::FromEnginePath(path)}, exitCode));
+        ASSERT_EQ(tabs->Count(), 1);
+        EXPECT_EQ(core::EnginePath(tabs->ActivePath()), path);
+        window->LineEntry().StoreOrderLine("P2", 4);
+        EXPECT_EQ(OrderLines(path), (std::vector<std::string>{"P1=1", "P2=4"}));
+        EXPECT_FALSE(Exists(File("Zakaz1.zv")));
+    }
+}
+#endif
 
 TEST_F(OrderTabsTest, LineMissingFromTheCatalogIsShownAndCounted) {
     WriteOrder(File("a.zv"), {{"X9", 2}, {"P2", 1}});
