@@ -3,7 +3,6 @@
 #include <QSaveFile>
 #include <utility>
 #include <vector>
-#include "platform/Platform.h"
 
 #include "core/EnginePath.h"
 #include "core/WriteTarget.h"
