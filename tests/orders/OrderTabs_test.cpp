@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QRegularExpression>
@@ -220,6 +222,21 @@ TEST_F(OrderTabsTest, OpeningAShownOrderActivatesItsTab) {
     // Outside the program folder the caption is the whole path.
     EXPECT_EQ(tabs->TabCaption(1), QString::fromStdString(other.File("b.zv")));
     EXPECT_EQ(dm->qvZayavka.FieldByName("ID").AsString(), "P1");
+}
+
+// Another program renamed over the order a file without the line being
+// changed: the change lands in the file as it is now, as that line added,
+// and the grid shows the file.
+TEST_F(OrderTabsTest, AChangeToALineTheReplacedFileLacksIsAdded) {
+    WriteOrder(File("Zakaz1.zv"), {{"P1", 2}});
+    tabs->OpenOrder(QFile("Zakaz1.zv"));
+    WriteOrder(File("other.zv"), {{"P2", 4}});
+    std::filesystem::rename(File("other.zv"), File("Zakaz1.zv"));
+    window->LineEntry().StoreOrderLine("P1", 9);
+    EXPECT_EQ(OrderLines(File("Zakaz1.zv")), (std::vector<std::string>{"P2=4", "P1=9"}));
+    EXPECT_EQ(tabs->TabLineCount(0), 2);
+    EXPECT_EQ(tabs->Grid()->Model().rowCount(), 2);
+    EXPECT_TRUE(prompter.shown.empty());
 }
 
 // A catalog made elsewhere may hold prices whose sums no number holds: such
