@@ -195,33 +195,48 @@ TEST_F(OrderImport, ExportThenImportReadsTheLabelLineAsARecord) {
     EXPECT_EQ(asked.size(), 1u);
 }
 
+// An empty table file with the given fields (texts of 10 bytes).
+void WriteEmptyTable(const std::string& path,
+                     const std::vector<std::pair<const char*, ridov::DataType>>& fields) {
+    ridov::TRidovTable t;
+    for (const auto& [name, type] : fields)
+        t.Defs().Add(name, type, type == ridov::DataType::String ? 10 : 0);
+    t.Open();
+    t.SaveToFile(path);
+}
+
+// The records as "<ID>|<field>", a null value as "-".
+std::vector<std::string> Rows(const std::string& path, const char* field) {
+    ridov::TRidovTable t;
+    t.SetTableName(path);
+    t.Open();
+    std::vector<std::string> rows;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ridov::Field& value = t.FieldByName(field);
+        rows.push_back(t.FieldByName("ID").AsString() + "|" +
+                       (value.IsNull() ? "-" : value.AsString()));
+    }
+    return rows;
+}
+
+// Answers every value question with Yes and keeps the questions.
+core::AskIgnoreError SkipEach(std::vector<std::string>& asked) {
+    return [&asked](const std::string& question) {
+        asked.push_back(question);
+        return IgnoreAnswer::Yes;
+    };
+}
+
 // A table with a field the direct image path does not fill (a date) is
 // filled record by record: values, questions and a stop as for any table.
 TEST(TextImport, ATableWithADateFieldIsFilledRecordByRecord) {
     TempFolder dir;
     const std::string table = dir.File("dated.zv");
-    {
-        ridov::TRidovTable t;
-        t.Defs().Add("ID", ridov::DataType::String, 10);
-        t.Defs().Add("D", ridov::DataType::Date, 0);
-        t.Open();
-        t.SaveToFile(table);
-    }
+    WriteEmptyTable(table, {{"ID", ridov::DataType::String}, {"D", ridov::DataType::Date}});
     WriteBytes(dir.File("d.txt"), "A\t01.02.2026\r\nB\tbad\r\nC\t\r\n");
     std::vector<std::string> asked;
-    core::ImportTextIntoTable(table, dir.File("d.txt"), [&](const std::string& question) {
-        asked.push_back(question);
-        return IgnoreAnswer::Yes;
-    });
-    ridov::TRidovTable t;
-    t.SetTableName(table);
-    t.Open();
-    std::vector<std::string> rows;
-    for (t.First(); !t.Eof(); t.Next()) {
-        ridov::Field& d = t.FieldByName("D");
-        rows.push_back(t.FieldByName("ID").AsString() + "|" + (d.IsNull() ? "-" : d.AsString()));
-    }
-    EXPECT_EQ(rows, (std::vector<std::string>{"A|01.02.2026", "B|-", "C|-"}));
+    core::ImportTextIntoTable(table, dir.File("d.txt"), SkipEach(asked));
+    EXPECT_EQ(Rows(table, "D"), (std::vector<std::string>{"A|01.02.2026", "B|-", "C|-"}));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("'bad'"), std::string::npos) << asked[0];
 
@@ -238,30 +253,14 @@ TEST(TextImport, NumbersBeyondAnyPriceAreRefused) {
     for (const bool recordByRecord : {false, true}) {
         TempFolder dir;
         const std::string table = dir.File("price.zv");
-        {
-            ridov::TRidovTable t;
-            t.Defs().Add("ID", ridov::DataType::String, 10);
-            t.Defs().Add("CENA", ridov::DataType::Float, 0);
-            if (recordByRecord) t.Defs().Add("D", ridov::DataType::Date, 0);
-            t.Open();
-            t.SaveToFile(table);
-        }
+        std::vector<std::pair<const char*, ridov::DataType>> fields = {
+            {"ID", ridov::DataType::String}, {"CENA", ridov::DataType::Float}};
+        if (recordByRecord) fields.emplace_back("D", ridov::DataType::Date);
+        WriteEmptyTable(table, fields);
         WriteBytes(dir.File("p.txt"), "A\t1,797E308\r\nB\t-5,5\r\nC\t-1E16\r\nD\t1E15\r\n");
         std::vector<std::string> asked;
-        core::ImportPriceListIntoTable(table, dir.File("p.txt"), [&](const std::string& question) {
-            asked.push_back(question);
-            return IgnoreAnswer::Yes;
-        });
-        ridov::TRidovTable t;
-        t.SetTableName(table);
-        t.Open();
-        std::vector<std::string> rows;
-        for (t.First(); !t.Eof(); t.Next()) {
-            ridov::Field& price = t.FieldByName("CENA");
-            rows.push_back(t.FieldByName("ID").AsString() + "|" +
-                           (price.IsNull() ? "-" : price.AsString()));
-        }
-        EXPECT_EQ(rows, (std::vector<std::string>{"A|0", "B|-5,5", "C|0", "D|1E15"}))
+        core::ImportPriceListIntoTable(table, dir.File("p.txt"), SkipEach(asked));
+        EXPECT_EQ(Rows(table, "CENA"), (std::vector<std::string>{"A|0", "B|-5,5", "C|0", "D|1E15"}))
             << recordByRecord;
         ASSERT_EQ(asked.size(), 2u) << recordByRecord;
         EXPECT_NE(asked[0].find("'1,797E308'"), std::string::npos) << asked[0];
