@@ -83,7 +83,6 @@ SettingsDialog::SettingsDialog(std::string settingsFile, QWidget* parent)
     setTabOrder(editContacter_, editPhone_);
     setTabOrder(editPhone_, imagDir_);
     setTabOrder(imagDir_, imagDirButton_);
-    okButton_->setFocus();
 
     auto load = [this](QLineEdit* edit, const char* key) {
         edit->setText(ui::FromWin1251(core::ReadSetting(settingsFile_, core::kClientSection, key)));
@@ -132,6 +131,17 @@ void SettingsDialog::accept() {
     }
     QDialog::accept();
     if (onAccepted) onAccepted();
+}
+
+void SettingsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    for (QLineEdit* edit : {editNameFirm_, editAddress_, editPhone_, editContacter_}) {
+        if (edit->text().trimmed().isEmpty()) {
+            edit->setFocus();
+            return;
+        }
+    }
+    okButton_->setFocus();
 }
 
 void SettingsDialog::ChooseFolder() {

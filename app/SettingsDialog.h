@@ -62,6 +62,11 @@ class SettingsDialog : public QDialog {
     // Prompter, makes none of the later writes and leaves the dialog open.
     void accept() override;
 
+  protected:
+    // Puts the focus where the clerk types first: the first empty requisite
+    // field as shown, else OK.
+    void showEvent(QShowEvent* event) override;
+
   private:
     void ChooseFolder();
 

@@ -138,7 +138,7 @@ std::vector<QAction*> MainActions::All() const {
 
 void MainActions::AddMenus(QMenuBar& bar, QObject* owner) const {
     const orders::MainActions& a = *this;
-    QMenu* file = bar.addMenu(QStringLiteral("Файл"));
+    QMenu* file = bar.addMenu(QStringLiteral("&Файл"));
     file->addAction(a.ActionNewOrder);
     file->addAction(a.ActionOpenOrder);
     file->addAction(a.ActionSaveOrderAs);
@@ -149,7 +149,7 @@ void MainActions::AddMenus(QMenuBar& bar, QObject* owner) const {
     file->addSeparator();
     file->addAction(a.ActionExit);
 
-    QMenu* service = bar.addMenu(QStringLiteral("Сервис"));
+    QMenu* service = bar.addMenu(QStringLiteral("&Сервис"));
     service->addAction(a.ActionLoadUpdate);
     service->addAction(a.ActionExportOrder);
     service->addAction(a.ActionExportPriceToExcel);

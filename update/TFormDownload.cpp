@@ -47,7 +47,9 @@ TFormDownload::TFormDownload(DownloadOptions options, QWidget* parent)
     closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
     closeButton_->setObjectName(QStringLiteral("OKBtn"));
     closeButton_->setDefault(true);
-    downloadButton_->setAutoDefault(false);
+    // The window opens on the download button, and Enter there downloads;
+    // on the other buttons Enter is "Закрыть", the default.
+    downloadButton_->setAutoDefault(true);
     abortButton_->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
@@ -94,6 +96,7 @@ TFormDownload::~TFormDownload() = default;
 void TFormDownload::showEvent(QShowEvent* event) {
     statsLabel_->clear();
     QDialog::showEvent(event);
+    if (downloadButton_->isEnabled()) downloadButton_->setFocus();
 }
 
 void TFormDownload::closeEvent(QCloseEvent* event) {

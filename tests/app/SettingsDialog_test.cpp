@@ -145,6 +145,28 @@ TEST_F(SettingsDialogTest, TabOrderStartsWithTheButtons) {
     EXPECT_EQ(order, expected);
 }
 
+// The dialog opens where the clerk types first: the first empty requisite
+// as the fields are shown, else OK.
+TEST_F(SettingsDialogTest, OpensOnTheFirstEmptyRequisite) {
+    struct Case {
+        const char* firm;
+        const char* address;
+        const char* phone;
+        QWidget* focused;
+    } const cases[] = {
+        {"", "Улица", "1", dialog_.EditNameFirm()},
+        {"Фирма", " ", "1", dialog_.EditAddress()},
+        {"Фирма", "Улица", "", dialog_.EditPhone()},
+        {"Фирма", "Улица", "1", dialog_.OkButton()},
+    };
+    for (const Case& c : cases) {
+        Fill(c.firm, c.address, c.phone, "Иван", "");
+        dialog_.show();
+        EXPECT_EQ(dialog_.focusWidget(), c.focused) << c.firm << c.address << c.phone;
+        dialog_.hide();
+    }
+}
+
 // Enter in a field means OK; Enter on the focused "Отмена" and Esc cancel.
 TEST_F(SettingsDialogTest, EnterAndEscape) {
     struct Case {

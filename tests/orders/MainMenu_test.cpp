@@ -16,7 +16,7 @@ namespace {
 QString MenuOf(orders::MainWindow& window, const QAction* action) {
     for (QAction* entry : window.menuBar()->actions()) {
         if (entry->menu() != nullptr && entry->menu()->actions().contains(action))
-            return entry->menu()->title();
+            return entry->menu()->title().remove(QLatin1Char('&'));
     }
     return {};
 }
@@ -53,6 +53,20 @@ TEST_F(MainMenuTest, CommandsAreWhereACustomerLooksForThem) {
         if (reachedOtherwise.contains(action)) continue;
         EXPECT_TRUE(!MenuOf(*window, action).isEmpty() || OnToolBar(*window, action))
             << action->objectName().toStdString();
+    }
+}
+
+// Alt and a letter opens every entry of the menu bar, each its own letter.
+TEST_F(MainMenuTest, EveryMenuHasALetterOfItsOwn) {
+    QStringList letters;
+    for (QAction* entry : window->menuBar()->actions()) {
+        const QString title = entry->text();
+        const qsizetype amp = title.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << title.toStdString();
+        ASSERT_LT(amp + 1, title.size()) << title.toStdString();
+        const QString letter = title.mid(amp + 1, 1).toLower();
+        EXPECT_FALSE(letters.contains(letter)) << title.toStdString();
+        letters << letter;
     }
 }
 

@@ -135,6 +135,23 @@ TEST_F(TFormDownloadTest, AbortAndCloseDuringSlowTransfer) {
     EXPECT_FALSE(form.UpdateStarted());
 }
 
+// The window opens on the download button, and Enter there downloads
+// rather than closing the window.
+TEST_F(TFormDownloadTest, EnterOnOpeningDownloads) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    update::DownloadOptions options;
+    options.programDir = program.Folder();
+    options.server = update::UpdateServer{"127.0.0.1", silent.serverPort(), "u", "p"};
+    TFormDownload form(options);
+    form.show();
+    ASSERT_EQ(form.focusWidget(), form.DownloadButton());
+    QTest::keyClick(form.focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Buttons(form), "-A-");
+    form.AbortButton()->click();
+}
+
 // The abort also ends the wait for a server that accepts the connection and
 // never answers.
 TEST_F(TFormDownloadTest, AbortWhileTheServerSaysNothing) {
