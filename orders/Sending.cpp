@@ -67,7 +67,13 @@ QString WebAddress(const std::string& settingsFile) {
     return SettingOr(settingsFile, kKeyWebSite, kDefaultWebAddress);
 }
 
-MailLink OrderMail(const std::string& settingsFile, const QString& orderPath) {
+MailLink OrderMail(const std::string& settingsFile, const QString& typedPath) {
+    // A tab opened from the command line keeps the name as typed; the mail
+    // program has a current folder of its own.
+    const QString orderPath =
+        QDir::isRelativePath(typedPath)
+            ? QDir::toNativeSeparators(QDir::current().absoluteFilePath(typedPath))
+            : typedPath;
     MailLink link;
     link.recipient = Setting(settingsFile, core::kKeyManager);
     if (link.recipient.isEmpty()) link.recipient = OrderAddress(settingsFile);

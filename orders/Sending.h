@@ -47,7 +47,8 @@ QString WebAddress(const std::string& settingsFile);
 
 // The order e-mail for `orderPath`: to "Manager" (trimmed) or, when that is
 // blank, to OrderAddress; the requisites line "Klient;Telefon;KontaktLico;
-// Adres;" as subject; a body that reminds to attach the file.
+// Adres;" as subject; a body that reminds to attach the file. A relative
+// path goes out in full, on the current folder.
 MailLink OrderMail(const std::string& settingsFile, const QString& orderPath);
 // An e-mail to OrderAddress with nothing else filled in.
 MailLink EmptyMail(const std::string& settingsFile);

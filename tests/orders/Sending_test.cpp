@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 #include <filesystem>
@@ -71,6 +72,12 @@ TEST(MailLinkTest, RecipientSubjectBodyAndAttachmentFollowTheSettings) {
             EXPECT_TRUE(QByteArray("%@:?=&-._~").contains(ch) || std::isalnum((unsigned char)ch))
                 << c.name << ": " << uri.toStdString();
     }
+
+    // A name typed relative to the current folder goes out in full.
+    const QString relative = QStringLiteral("Zakaz1.zv");
+    const QString full = QDir::toNativeSeparators(QDir::current().absoluteFilePath(relative));
+    EXPECT_EQ(OrderMail("", relative).attachment, full);
+    EXPECT_TRUE(OrderMail("", relative).body.endsWith(full + QLatin1Char('"')));
 
     TempFolder dir;
     const MailLink pinned = OrderMail(dir.File("none.ini"), "/tmp/Мои заявки/Zakaz 1.zv");
