@@ -50,6 +50,13 @@ static void InitIconResources() {
 
 namespace orders {
 
+namespace {
+
+// How long a message of a finished command stays in the status line.
+constexpr int kStatusMessageMs = 15000;
+
+}  // namespace
+
 QString RecordNumberText(int recNo) {
     return QStringLiteral("Строка № : %1").arg(recNo);
 }
@@ -72,6 +79,9 @@ MainWindow::MainWindow(core::DataModule& dm, QWidget* parent)
     CreatePanels();
     CreateDialogs();
     printActions_ = std::make_unique<orders::PrintActions>(dm_, *orderTabs_, *catalogView_, this);
+    printActions_->showStatus = [this](const QString& text) {
+        statusBar()->showMessage(text, kStatusMessageMs);
+    };
     textCommands_ = std::make_unique<TextImportExport>(dm_, *orderTabs_, *catalogView_);
     lineEntry_ = std::make_unique<OrderLineEntry>(
         dm_, *orderTabs_, *formOrderDlg_,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <algorithm>
@@ -165,6 +166,14 @@ void PrintActions::Preview(ui::DataGrid& grid) {
         showPreview(printout, printer);
 }
 
+QString PdfSavedStatus(const QString& path) {
+    return QStringLiteral("PDF сохранён: %1").arg(path);
+}
+
+QString OpenSavedPdfQuestion(const QString& path) {
+    return QStringLiteral("Файл '%1' сохранён. Открыть его?").arg(path);
+}
+
 void PrintActions::SavePdf(ui::DataGrid& grid, const QString& caption,
                            const QString& proposedName) {
     std::optional<TPdfPrintout> pdf;
@@ -195,8 +204,15 @@ void PrintActions::SavePdf(ui::DataGrid& grid, const QString& caption,
     if (!platform::CurrentPlatform().WriteFileAtomically(
             core::DataModule::EnginePath(path),
             std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())),
-            error))
-        ui::CurrentPrompter().Error(QString::fromUtf8(error), QString());
+            error)) {
+        ui::CurrentPrompter().Error(ui::FromEngineMessage(error), QString());
+        return;
+    }
+    // A saved file says where it went, and may be looked at at once.
+    const QString shown = QDir::toNativeSeparators(path);
+    if (showStatus) showStatus(PdfSavedStatus(shown));
+    if (ui::CurrentPrompter().ConfirmYesNo(OpenSavedPdfQuestion(shown)))
+        platform::CurrentPlatform().OpenWithAssociatedProgram(core::DataModule::EnginePath(path));
 }
 
 void PrintActions::ActionSaveOrderPdfExecute() {

@@ -50,6 +50,11 @@ class CatalogView;
 class OrderTabs;
 class Printout;
 
+// "PDF сохранён: <path>" and "Файл '<path>' сохранён. Открыть его?", what a
+// saved PDF says in the status line and asks.
+QString PdfSavedStatus(const QString& path);
+QString OpenSavedPdfQuestion(const QString& path);
+
 // "price<yyyymmdd>.xls" for a catalog file modified at `secondsSinceEpoch`
 // (the local date).
 QString PriceXlsFileName(int64_t secondsSinceEpoch);
@@ -72,6 +77,8 @@ class PrintActions {
     // Shows the print preview of the printout, laid out on `printer`
     // (default: the modal preview window).
     std::function<void(orders::Printout& printout, QPrinter& printer)> showPreview;
+    // Shows a line in the window's status line (default: nothing).
+    std::function<void(const QString& text)> showStatus;
     // The pages above which a printout is asked about first.
     int largePrintoutPages = kLargePrintoutPages;
 

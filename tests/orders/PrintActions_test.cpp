@@ -9,11 +9,13 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QThread>
 #include <algorithm>
 #include <map>
@@ -415,7 +417,8 @@ TEST_F(PrintTest, PrintoutOfManyPagesIsAskedAboutFirst) {
     OpenBigCatalog(3000);
     Printing().largePrintoutPages = 20;
     prompter.answers = {ui::Prompter::Answer::No, ui::Prompter::Answer::No,
-                        ui::Prompter::Answer::Yes, ui::Prompter::Answer::Yes};
+                        ui::Prompter::Answer::Yes, ui::Prompter::Answer::Yes,
+                        ui::Prompter::Answer::No};  // not opening the PDF
     Trigger(A().ActionPrintPrice);
     Trigger(A().ActionSavePricePdf);
     EXPECT_TRUE(previews.empty());
@@ -427,7 +430,7 @@ TEST_F(PrintTest, PrintoutOfManyPagesIsAskedAboutFirst) {
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_EQ(previews[0].rows.size(), 3000u);
     EXPECT_GT(previews[0].pages, 20);
-    ASSERT_EQ(prompter.Texts().size(), 5u);  // the last one is the file dialog
+    ASSERT_EQ(prompter.Texts().size(), 6u);  // then the file dialog and the opening
     const QRegularExpression question(
         "^Распечатка займет около (\\d+) страниц \\(строк: 3000\\)\\. Чтобы распечатать часть "
         "каталога, сузьте его фильтром\\. Продолжить \\?$");
@@ -486,8 +489,13 @@ TEST_F(PrintTest, OrderPdfHoldsEveryPageWithTitleRequisitesAndTotal) {
     OpenOrder("Zakaz7.zv", lines);
     printerInstalled = false;  // a PDF needs no printer
     prompter.fileAnswers.push_back({QFile("order")});
+    prompter.answers.push_back(ui::Prompter::Answer::No);
     Trigger(A().ActionSaveOrderPdf);
     EXPECT_EQ(prompter.shown[0].details, dm->ProgramDir + "Zakaz7.pdf");
+    // The status line says where it went, and opening it is offered.
+    const QString saved = QDir::toNativeSeparators(QFile("order.pdf"));
+    EXPECT_EQ(window->statusBar()->currentMessage(), orders::PdfSavedStatus(saved));
+    EXPECT_EQ(prompter.Texts().back(), orders::OpenSavedPdfQuestion(saved));
     const std::optional<QStringList> pages = PdfPages(File("order.pdf"));
     if (!pages) GTEST_SKIP() << "no pdftotext";
     ASSERT_GE(pages->size(), 3) << "201 lines take several pages";
@@ -512,6 +520,7 @@ TEST_F(PrintTest, CatalogPdfShowsTheFilteredView) {
     if (testing_support::UnderWine()) GTEST_SKIP() << testing_support::kWinePdfText;
     SetCatalogFilter("NAME", "Све*");
     prompter.fileAnswers.push_back({QFile("price.pdf")});
+    prompter.answers.push_back(ui::Prompter::Answer::No);
     Trigger(A().ActionSavePricePdf);
     EXPECT_EQ(prompter.shown[0].details, dm->ProgramDir + "price20070315.pdf");
     const std::optional<QStringList> pages = PdfPages(File("price.pdf"));
