@@ -1,12 +1,14 @@
 #include "orders/TextImportExport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "app/IgnoreQuestion.h"
+#include "core/FileExtension.h"
 #include "core/OrderFiles.h"
 #include "core/OrderText.h"
 #include "orders/CatalogView.h"
@@ -77,8 +79,10 @@ void TextImportExport::ImportPrice() {
         catalog_.OpenCatalog(dm_.CatalogFile);
         throw;
     }
-    // Back as at start-up; the filter row keeps its texts.
+    // Back as at start-up; the filter row keeps its texts. The open order
+    // shows the new names and prices.
     catalog_.OpenCatalog(dm_.CatalogFile);
+    if (tabs_.Count() > 0) tabs_.RefreshOrder();
 }
 
 void TextImportExport::ImportCatalogFromText(const QString& textPath) {
@@ -108,9 +112,12 @@ void TextImportExport::ImportCatalogFromText(const QString& textPath) {
 
 void TextImportExport::ExportOrder(bool ordersShown) {
     if (!ordersShown || tabs_.Count() == 0) return;
-    const QString name = ui::CurrentPrompter().SaveFileName(QStringLiteral("Экспортировать заказ"),
-                                                            dm_.ProgramDir, TextFilter());
+    QString name = ui::CurrentPrompter().SaveFileName(QStringLiteral("Экспортировать заказ"),
+                                                      dm_.ProgramDir, TextFilter());
     if (name.isEmpty()) return;
+    // A bare name is a text file of the dialog's type.
+    if (QFileInfo(name).suffix().isEmpty())
+        name = core::ChangeFileExt(name, QStringLiteral(".txt"));
     if (platform::CurrentPlatform().FileExists(core::DataModule::EnginePath(name)) &&
         !ui::CurrentPrompter().ConfirmYesNo(
             QStringLiteral("Файл '%1' уже существует. Перезаписать его ?").arg(name)))

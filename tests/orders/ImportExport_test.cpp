@@ -51,12 +51,36 @@ TEST_F(ImportExportTest, ExportAsksBeforeOverwritingAndTheLabelLineComesBack) {
     window->Actions().ActionExportOrder->trigger();
     EXPECT_EQ(ReadBytes(File("out.txt")), "ID\tKOL\r\nP1\t2\r\n");
 
+    // A bare name is a text file of the dialog's type.
+    prompter.fileAnswers.push_back({QFile("bare")});
+    window->Actions().ActionExportOrder->trigger();
+    EXPECT_EQ(ReadBytes(File("bare.txt")), "ID\tKOL\r\nP1\t2\r\n");
+    EXPECT_FALSE(Exists(File("bare")));
+
     // Imported again, the label line is a record whose quantity does not
     // convert: Yes keeps it with no quantity.
     prompter.fileAnswers.push_back({QFile("out.txt")});
     prompter.answers.push_back(Prompt::Yes);
     window->Actions().ActionImportOrder->trigger();
     EXPECT_EQ(OrderLines(File("out.zv")), (std::vector<std::string>{"ID=0", "P1=2"}));
+}
+
+// The open order shows the imported names and prices at once, and a failed
+// order import leaves no order file behind.
+TEST_F(ImportExportTest, AnImportedPriceListShowsInTheOpenOrder) {
+    window->LineEntry().StoreOrderLine("P1", 2);
+    WriteBytes(File("price.txt"), "P1\t\xcd\xee\xe2\xfb\xe9\t5\r\n");
+    prompter.fileAnswers.push_back({QFile("price.txt")});
+    window->Actions().ActionImportPrice->trigger();
+    EXPECT_EQ(Cell(0, "NAME"), "Новый");
+    EXPECT_EQ(Cell(0, "SUM"), "10");
+
+    WriteBytes(File("bad.txt"), "P1\tx\r\n");
+    prompter.fileAnswers.push_back({QFile("bad.txt")});
+    prompter.answers.push_back(Prompt::No);
+    window->Actions().ActionImportOrderFromTxt->trigger();
+    EXPECT_FALSE(Exists(File("Zakaz2.zv")));
+    EXPECT_EQ(tabs->Count(), 1);
 }
 
 TEST_F(ImportExportTest, PriceImportRefillsTheCatalogAndReopensIt) {
