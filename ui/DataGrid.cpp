@@ -450,8 +450,19 @@ bool DataGrid::TypeSearch(const QString& typed) {
         ReportError(error);
     }
     if (search_.Text() != before) emit searchTextChanged(search_.Text());
+    if (found) ShowWithRowsAround(view_->currentIndex());
     view_->viewport()->update();
     return found;
+}
+
+void DataGrid::ShowWithRowsAround(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    // A found row at the very edge hides what follows it: one close to an
+    // edge (or out of sight) comes to the middle; one well inside stays.
+    const QRect cell = view_->visualRect(index);
+    const int margin = 2 * std::max(cell.height(), 1);
+    if (cell.top() < margin || cell.bottom() > view_->viewport()->height() - margin)
+        view_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 // ---- filter row ----

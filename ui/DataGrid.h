@@ -188,6 +188,8 @@ class DataGrid : public QWidget {
     void OnViewCurrentChanged(int row, int column, int previousColumn);
     void OnDataSetCurrentRow(int row);
     void SyncViewToDataSet();
+    // Scrolls so that rows stand on both sides of `index`'s row.
+    void ShowWithRowsAround(const QModelIndex& index);
     void ScheduleFooter();
     void ReportError(const std::exception& error);
 

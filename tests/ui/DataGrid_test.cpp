@@ -155,6 +155,30 @@ TEST(DataGridSearch, ExtendsFollowsCaseKeepsOnMissAndTimesOut) {
     EXPECT_EQ(grid.SearchText(), "");
 }
 
+// A row found far down comes into view with rows below it, not at the
+// window's bottom edge.
+TEST(DataGridSearch, AFoundRowStandsWithRowsBelowIt) {
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 500; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "n%03d", i);
+        rows.push_back({std::to_string(i), name, "", "0"});
+    }
+    TRidovTable t;
+    BuildTable(t, kColumns, rows);
+    t.SetIndexFieldNames("NAME");
+    ui::DataGrid grid;
+    grid.resize(600, 400);
+    grid.SetDataSet(&t);
+    grid.show();
+    grid.SetCurrentColumn(grid.ColumnOfField("NAME"));
+    for (const char* typed : {"n", "3", "0", "7"}) ASSERT_TRUE(grid.TypeSearch(typed));
+    ASSERT_EQ(t.FieldByName("NAME").AsString(), "n307");
+    const QRect cell = grid.View().visualRect(grid.View().currentIndex());
+    EXPECT_GE(cell.top(), 2 * cell.height());
+    EXPECT_LE(cell.bottom() + 2 * cell.height(), grid.View().viewport()->height());
+}
+
 // ---- keyboard ----
 
 TEST(DataGridKeys, MoveTheDatasetRecord) {
