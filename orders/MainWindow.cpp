@@ -12,7 +12,9 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <functional>
 
 #include "app/HelpText.h"
@@ -21,6 +23,7 @@
 #include "core/ClientInfo.h"
 #include "core/OrderFiles.h"
 #include "core/Settings.h"
+#include "core/WindowPlacement.h"
 #include "orders/CatalogView.h"
 #include "orders/OrderDialog.h"
 #include "orders/OrderLineEntry.h"
@@ -70,13 +73,9 @@ MainWindow::MainWindow(core::DataModule& dm, QWidget* parent)
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QString::fromUtf8(core::kAppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
-    resize(900, 682);
     setMinimumSize(309, 309);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
     CreatePanels();
+    RestorePlacement();
     CreateDialogs();
     printActions_ = std::make_unique<orders::PrintActions>(dm_, *orderTabs_, *catalogView_, this);
     printActions_->showStatus = [this](const QString& text) {
@@ -117,9 +116,15 @@ void MainWindow::CreatePanels() {
     catalogView_->setMinimumHeight(101);
     splitter_->addWidget(orderTabs_);
     splitter_->addWidget(catalogView_);
-    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(0, 0);
     splitter_->setStretchFactor(1, 1);
     setCentralWidget(splitter_);
+    // Only a move by the user: the program's own setSizes emits nothing.
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = splitter_->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (total > 0) orderShare_ = std::clamp(sizes.value(0) * 1000 / total, 1, 999);
+    });
 
     statusRecNo_ = new QLabel(this);
     statusRecNo_->setObjectName(QStringLiteral("StatusRecNo"));
@@ -235,8 +240,12 @@ void MainWindow::ConnectOrderGrid() {
     orderTabs_->onViewOrders = [this](bool on) {
         actions_.ActionViewOrders->setEnabled(on);
         orderTabs_->setVisible(on);
+        SizeOrderPanel();
     };
-    orderTabs_->onOrdersChanged = [this] { AppIdle(); };
+    orderTabs_->onOrdersChanged = [this] {
+        SizeOrderPanel();
+        AppIdle();
+    };
 }
 
 void MainWindow::CreateDialogs() {
@@ -337,7 +346,11 @@ bool MainWindow::event(QEvent* e) {
         AppHint(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
-    return QMainWindow::event(e);
+    const bool handled = QMainWindow::event(e);
+    // Orders opened before the window was shown get their panel's height
+    // once the splitter has one.
+    if (e->type() == QEvent::Show) QTimer::singleShot(0, this, [this] { SizeOrderPanel(); });
+    return handled;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -347,7 +360,53 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         return;
     }
     orderTabs_->CloseAll();
+    SavePlacement();
     e->accept();
+}
+
+void MainWindow::RestorePlacement() {
+    const std::string settings = core::DataModule::EnginePath(dm_.SettingsFile);
+    savedPlacement_ = core::ReadSetting(settings, core::kWindowSection, core::kKeyPlacement);
+    const std::optional<core::WindowPlacement> saved = core::ParsePlacement(savedPlacement_);
+    QList<QRect> areas;
+    for (QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect primaryArea =
+        primary != nullptr ? primary->availableGeometry() : QRect(0, 0, 900, 682);
+    setGeometry(core::PlaceWindow(saved ? std::optional<QRect>(saved->normal) : std::nullopt,
+                                  QSize(900, 682), areas, primaryArea));
+    if (saved) {
+        orderShare_ = saved->orderShare;
+        if (saved->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void MainWindow::SavePlacement() {
+    const std::string settings = core::DataModule::EnginePath(dm_.SettingsFile);
+    // Before the first start's settings file there is nothing to keep it in.
+    if (!platform::CurrentPlatform().FileExists(settings)) return;
+    const std::string text =
+        core::PlacementText(core::WindowPlacement{normalGeometry(), isMaximized(), orderShare_});
+    if (text == savedPlacement_) return;
+    try {
+        core::WriteSetting(settings, core::kWindowSection, core::kKeyPlacement, text);
+        savedPlacement_ = text;
+    } catch (const std::exception&) {
+        // A window that cannot remember its place still closes.
+    }
+}
+
+void MainWindow::SizeOrderPanel() {
+    if (!orderTabs_->isVisible()) return;
+    const QList<int> sizes = splitter_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    if (total <= 0) return;
+    const int orders = orderShare_ > 0
+                           ? total * orderShare_ / 1000
+                           : std::clamp(orderTabs_->PreferredHeight(), orderTabs_->minimumHeight(),
+                                        std::max(total / 3, orderTabs_->minimumHeight()));
+    if (orders != sizes.value(0)) splitter_->setSizes({orders, total - orders});
+    if (ui::DataGrid* grid = catalogView_->Grid()) grid->ScrollToCurrent();
 }
 
 void MainWindow::ActionLoadUpdateExecute() {

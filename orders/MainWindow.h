@@ -101,6 +101,17 @@ class MainWindow : public QMainWindow, public app::MainWindowHost {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Opens at the remembered place when it is still on a screen, else at
+    // the default size fitted to the screen; see core/WindowPlacement.h.
+    void RestorePlacement();
+    // Writes what the window remembers into the settings file, when that
+    // exists and the text changed.
+    void SavePlacement();
+    // The order panel as high as its lines need, up to a third of the
+    // window, until the user moves the splitter; then the share the user
+    // gave it. The catalog's current row stays in view.
+    void SizeOrderPanel();
+
     void CreatePanels();
     void CreateDialogs();
     void ConnectActions();
@@ -120,6 +131,10 @@ class MainWindow : public QMainWindow, public app::MainWindowHost {
     orders::MainActions actions_;
     app::CommandRunner commands_;
     QSplitter* splitter_ = nullptr;
+    // Thousandths of the splitter the user gave the order panel; 0 while
+    // the panel follows its lines.
+    int orderShare_ = 0;
+    std::string savedPlacement_;
     orders::OrderTabs* orderTabs_ = nullptr;
     orders::CatalogView* catalogView_ = nullptr;
     QLabel* statusRecNo_ = nullptr;

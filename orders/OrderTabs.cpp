@@ -220,6 +220,11 @@ int OrderTabs::TabLineCount(int index) const {
     return index >= 0 && index < Count() ? session_.At(index).lines : 0;
 }
 
+int OrderTabs::PreferredHeight() const {
+    const int lines = std::max(TabLineCount(ActiveIndex()), 1);
+    return pgcOrders_->sizeHint().height() + grid_->HeightForRows(lines);
+}
+
 void OrderTabs::AddOrderTab(const QString& path) {
     session_.Add(path);
     ShowNewTab(path);

@@ -83,6 +83,8 @@ class OrderTabs : public QWidget {
     QRect CloseMarkRect(int index) const;
     // The number of lines counted at the last refresh; -1 while one runs.
     int TabLineCount(int index) const;
+    // The height that shows the tabs and every line of the active order.
+    int PreferredHeight() const;
     int LastTabIndex() const { return lastTabIndex_; }
 
     // ---- the order routines ----

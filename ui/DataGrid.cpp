@@ -455,6 +455,13 @@ bool DataGrid::TypeSearch(const QString& typed) {
     return found;
 }
 
+int DataGrid::HeightForRows(int rows) const {
+    const int rowHeight = view_->verticalHeader()->defaultSectionSize();
+    const int footer = footer_->isHidden() ? 0 : footer_->sizeHint().height();
+    return header_->sizeHint().height() + rows * rowHeight + footer + 2 * view_->frameWidth() +
+           view_->horizontalScrollBar()->sizeHint().height();
+}
+
 void DataGrid::ShowWithRowsAround(const QModelIndex& index) {
     if (!index.isValid()) return;
     // A found row at the very edge hides what follows it: one close to an

@@ -143,6 +143,11 @@ class DataGrid : public QWidget {
     // for it in the current column's field.
     bool TypeSearch(const QString& typed);
 
+    // Scrolls the current row into view.
+    void ScrollToCurrent() { SyncViewToDataSet(); }
+    // The height that shows the titles, `rows` rows and the footer.
+    int HeightForRows(int rows) const;
+
     // ---- behaviour ----
     // Read-only (the default): cells are never edited. Otherwise F2 opens
     // the current cell's editor (unless a search text is shown) and the

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,8 @@
 #include <filesystem>
 
 #include "app/SettingsDialog.h"
+#include "core/Settings.h"
+#include "core/WindowPlacement.h"
 #include "orders/CatalogView.h"
 #include "platform/NativePlatform.h"
 #include "qtsupport/MainWindowFixture.h"
@@ -334,6 +337,40 @@ TEST_F(MainWindowTest, SettingsRefreshTheOpenOrder) {
     EXPECT_EQ(order.Comment().find(text::Utf8ToCp1251("Отменённая")), std::string::npos);
     EXPECT_EQ(tabs->Grid()->Model().rowCount(), 1);
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+// ---- the window's place ----
+
+// The order panel is as high as its lines need, at most a third of the
+// window, until the user moves the splitter; the window remembers its place
+// and that share in the settings file, and opens there again.
+TEST_F(MainWindowTest, RemembersItsPlaceAndSizesTheOrderPanelToItsLines) {
+    ShowActive();
+    window->LineEntry().StoreOrderLine("P1", 1);
+    QTest::qWait(50);
+    QSplitter* splitter = window->Splitter();
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    EXPECT_GE(sizes[0], 100);
+    EXPECT_LE(sizes[0], std::max(total / 3, 100));
+    EXPECT_GE(sizes[0], std::min(tabs->PreferredHeight(), total / 3));
+
+    // The user gives the order panel a quarter.
+    splitter->setSizes({total / 4, total - total / 4});
+    emit splitter->splitterMoved(total / 4, 1);
+    window->setGeometry(QRect(20, 40, 500, 400));
+    window->CloseWithoutQuestion();
+    window->close();
+    const std::optional<core::WindowPlacement> saved = core::ParsePlacement(
+        core::ReadSetting(File("Zetrovo.ini"), core::kWindowSection, core::kKeyPlacement));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->normal, QRect(20, 40, 500, 400));
+    EXPECT_FALSE(saved->maximized);
+    EXPECT_NEAR(saved->orderShare, 250, 5);
+
+    int exitCode = 0;
+    ASSERT_TRUE(Start({}, exitCode));
+    EXPECT_EQ(window->geometry(), QRect(20, 40, 500, 400));
 }
 
 // ---- the help menu ----
