@@ -15,6 +15,7 @@
 #include "engine/dataset/RidovDataset.h"
 #include "engine/dataset/ViewSettings.h"
 #include "ui/DatasetModel.h"
+#include "ui/FilterRowEdit.h"
 #include "ui/FilterRowHeader.h"
 #include "ui/GridFooter.h"
 #include "ui/GridFooterSum.h"
@@ -172,6 +173,11 @@ DataGrid::DataGrid(QWidget* parent)
     model_->onEditError = [this](const std::exception& e) { ReportError(e); };
     connect(header_, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
     connect(header_, &FilterRowHeader::filterApplied, this, [this] { emit filterApplied(); });
+    // From a filter cell back to the rows, in that cell's column.
+    connect(header_, &FilterRowHeader::leaveRequested, this, [this](int column) {
+        if (column >= 0 && column < model_->columnCount()) SetCurrentColumn(column);
+        view_->setFocus(Qt::OtherFocusReason);
+    });
     connect(model_, &DatasetModel::currentRowChanged, this, &DataGrid::OnDataSetCurrentRow);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         FitColumns();
@@ -407,6 +413,15 @@ bool DataGrid::HandleKey(QKeyEvent& event) {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier) {
         emit enterPressed();
         return true;
+    }
+    // Up on the first row goes to the filter cell of the current column.
+    if (key == Qt::Key_Up && mods == Qt::NoModifier && FilterRowVisible() &&
+        model_->CurrentRow() <= 0) {
+        if (FilterRowEdit* cell = header_->Edit(std::max(CurrentColumn(), 0));
+            cell != nullptr && cell->isVisible()) {
+            cell->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
     }
     if (key == Qt::Key_Escape && search_.Active()) {
         search_.Reset();

@@ -70,10 +70,31 @@ void FilterRowEdit::PickShown(int index) {
     emit picked();
 }
 
+bool FilterRowEdit::event(QEvent* event) {
+    // Tab is taken before the focus chain sees it: the cells follow the
+    // columns as shown, not the order they were made in.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ControlModifier);
+        const bool backTab = key->key() == Qt::Key_Backtab;
+        if ((tab || backTab) && !ListOpen()) {
+            emit stepRequested(backTab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void FilterRowEdit::keyPressEvent(QKeyEvent* event) {
     const bool altDown = event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier);
     if (altDown || event->key() == Qt::Key_F4) {
         OpenList();
+        return;
+    }
+    const bool plainDown = event->key() == Qt::Key_Down && !(event->modifiers() & Qt::AltModifier);
+    if ((plainDown || event->key() == Qt::Key_Escape) && !ListOpen()) {
+        event->accept();
+        emit leaveRequested();
         return;
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -39,8 +39,13 @@ class FilterRowEdit : public QLineEdit {
   signals:
     void confirmed();
     void picked();
+    // Down or Esc with the list closed: back to the grid's rows.
+    void leaveRequested();
+    // Tab (+1) or Shift+Tab (-1): the neighbouring cell as the columns stand.
+    void stepRequested(int step);
 
   protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

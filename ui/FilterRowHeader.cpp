@@ -78,6 +78,14 @@ void FilterRowHeader::RebuildCells() {
                 auto it = std::find(byColumn_.begin(), byColumn_.end(), edit);
                 if (it != byColumn_.end()) emit filterApplied(int(it - byColumn_.begin()));
             });
+            connect(edit, &FilterRowEdit::leaveRequested, this, [this, edit] {
+                auto it = std::find(byColumn_.begin(), byColumn_.end(), edit);
+                if (it != byColumn_.end()) emit leaveRequested(int(it - byColumn_.begin()));
+            });
+            connect(edit, &FilterRowEdit::stepRequested, this, [this, edit](int step) {
+                auto it = std::find(byColumn_.begin(), byColumn_.end(), edit);
+                if (it != byColumn_.end()) StepFrom(int(it - byColumn_.begin()), step);
+            });
         }
         byColumn_.push_back(edit);
     }
@@ -89,6 +97,20 @@ void FilterRowHeader::RebuildCells() {
             entry.second->hide();
     }
     UpdateCellGeometry();
+}
+
+void FilterRowHeader::StepFrom(int column, int step) {
+    // The next shown section in the direction, as the columns stand now;
+    // past the last one the keyboard goes back to the rows.
+    for (int visual = visualIndex(column) + step; visual >= 0 && visual < count(); visual += step) {
+        const int logical = logicalIndex(visual);
+        if (isSectionHidden(logical)) continue;
+        if (FilterRowEdit* e = Edit(logical); e != nullptr && e->isVisible()) {
+            e->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+    emit leaveRequested(column);
 }
 
 FilterRowEdit* FilterRowHeader::Edit(int column) const {

@@ -52,12 +52,16 @@ class FilterRowHeader : public QHeaderView {
   signals:
     // A cell was confirmed with Enter or a value was picked from its list.
     void filterApplied(int column);
+    // The cell of `column` hands the keyboard back to the rows.
+    void leaveRequested(int column);
 
   protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     bool viewportEvent(QEvent* event) override;
 
   private:
+    // Focuses the cell `step` columns from `column` as shown.
+    void StepFrom(int column, int step);
     void RebuildCells();
     int TitleHeight() const;
     int CellHeight() const;

@@ -16,6 +16,8 @@
 #include "ui/DataGrid.h"
 #include "ui/DatasetModel.h"
 #include "ui/FilterRowCell.h"
+#include "ui/FilterRowEdit.h"
+#include "ui/FilterRowHeader.h"
 #include "ui/FilterRowValues.h"
 #include "ui/GridColumn.h"
 
@@ -180,6 +182,44 @@ TEST(DataGridSearch, AFoundRowStandsWithRowsBelowIt) {
 }
 
 // ---- keyboard ----
+
+// The filter row and the rows reach each other by keyboard: Down and Esc go
+// to the rows in the cell's column, Up on the first row to the current
+// column's cell; Tab and Shift+Tab follow the columns as shown.
+TEST(DataGridKeys, FilterCellsAndRowsReachEachOther) {
+    TRidovTable t;
+    BuildTable(t, kColumns, kRows);
+    t.First();
+    ui::DataGrid grid;
+    grid.resize(600, 300);
+    grid.SetDataSet(&t);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    auto* header = qobject_cast<ui::FilterRowHeader*>(grid.View().horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    const int id = grid.ColumnOfField("ID"), name = grid.ColumnOfField("NAME"),
+              brand = grid.ColumnOfField("BREND");
+    header->moveSection(header->visualIndex(brand), 0);  // shown: BREND, ID, NAME, ...
+
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Escape}) {
+        header->Edit(name)->setFocus();
+        QTest::keyClick(header->Edit(name), key);
+        EXPECT_EQ(QApplication::focusWidget(), &grid.View()) << key;
+        EXPECT_EQ(grid.CurrentColumn(), name) << key;
+        EXPECT_EQ(t.RecNo(), 1) << key;
+    }
+    QTest::keyClick(&grid.View(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), header->Edit(name));
+
+    header->Edit(brand)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), header->Edit(id));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), header->Edit(name));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), header->Edit(id));
+}
 
 TEST(DataGridKeys, MoveTheDatasetRecord) {
     TRidovTable t;
