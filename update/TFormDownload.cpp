@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,9 +48,10 @@ TFormDownload::TFormDownload(DownloadOptions options, QWidget* parent)
     closeButton_ = new QPushButton(QStringLiteral("Закрыть"), this);
     closeButton_->setObjectName(QStringLiteral("OKBtn"));
     closeButton_->setDefault(true);
-    // The window opens on the download button, and Enter there downloads;
-    // on the other buttons Enter is "Закрыть", the default.
-    downloadButton_->setAutoDefault(true);
+    // The window opens on the download button, and Enter there downloads
+    // (see eventFilter); elsewhere Enter is "Закрыть", the default button.
+    downloadButton_->setAutoDefault(false);
+    downloadButton_->installEventFilter(this);
     abortButton_->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
@@ -92,6 +94,19 @@ TFormDownload::TFormDownload(DownloadOptions options, QWidget* parent)
 }
 
 TFormDownload::~TFormDownload() = default;
+
+bool TFormDownload::eventFilter(QObject* watched, QEvent* event) {
+    // An auto-default button would take the default from "Закрыть" while
+    // focused; Enter on the focused download button is taken here instead.
+    if (watched == downloadButton_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && downloadButton_->isEnabled()) {
+            downloadButton_->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TFormDownload::showEvent(QShowEvent* event) {
     statsLabel_->clear();

@@ -66,6 +66,7 @@ class TFormDownload : public QDialog {
     QPushButton* CloseButton() const { return closeButton_; }  // "Закрыть"
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

@@ -146,6 +146,7 @@ TEST_F(TFormDownloadTest, EnterOnOpeningDownloads) {
     TFormDownload form(options);
     form.show();
     ASSERT_EQ(form.focusWidget(), form.DownloadButton());
+    EXPECT_TRUE(form.CloseButton()->isDefault());
     QTest::keyClick(form.focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(Buttons(form), "-A-");
