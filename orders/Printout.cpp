@@ -1,13 +1,18 @@
 #include "orders/Printout.h"
 
+#include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolBar>
 
 #include "orders/PrintLayout.h"
 
@@ -125,6 +130,24 @@ void ShowPrintPreview(orders::Printout& printout, QPrinter& printer, QWidget* pa
     dialog.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&printout](QPrinter* target) { printout.Paint(*target); });
+    // Large enough to read a page: nearly the whole screen, the page as wide
+    // as the window, every tool button in sight.
+    QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        QRect placed(QPoint(0, 0), area.size() * kPreviewShare);
+        placed.moveCenter(area.center());
+        dialog.setGeometry(placed);
+    }
+    for (QToolBar* bar : dialog.findChildren<QToolBar*>()) bar->setIconSize(QSize(16, 16));
+    auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+    if (pages != nullptr) pages->fitToWidth();
+    // Ctrl+P prints what is shown; Esc closes, as in any dialog.
+    auto* print = new QShortcut(QKeySequence::Print, &dialog);
+    QObject::connect(print, &QShortcut::activated, &dialog, [&dialog, pages] {
+        if (pages != nullptr) pages->print();
+        dialog.accept();
+    });
     dialog.exec();
 }
 

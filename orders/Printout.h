@@ -100,9 +100,13 @@ int PaintPrintout(const TGridPrintSettings& settings, const TPrintTable& table,
 // TPdfPrintout's bytes.
 QByteArray PrintoutToPdf(const TGridPrintSettings& settings, const TPrintTable& table);
 
+// The share of the screen's free area the preview window takes.
+inline constexpr double kPreviewShare = 0.9;
+
 // The modal print preview of `printout` on `printer`, which it was laid
 // out on: pages, zoom, printing and page set-up; the pages are laid out
-// again after the page is set up.
+// again after the page is set up. It opens over most of the screen with
+// the page fitted to its width; Ctrl+P prints and closes it, Esc closes it.
 void ShowPrintPreview(orders::Printout& printout, QPrinter& printer, QWidget* parent);
 
 }  // namespace orders

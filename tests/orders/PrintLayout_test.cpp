@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "orders/Printout.h"
@@ -337,6 +344,37 @@ TEST(PrintBorders, OuterLinesAreInsideThePage) {
 TEST(PrintPageText, PageNumberReplacesItsPlaceholder) {
     EXPECT_EQ(orders::PageText("Страница &[Page]", 12), "Страница 12");
     EXPECT_EQ(orders::PageText("", 3), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The preview opens over most of the screen with the page as wide as the
+// window, and Esc closes it.
+TEST_F(PrintLayoutTest, ThePreviewOpensLargeFittedToThePageWidth) {
+    const TPrintTable table = Table(5);
+    orders::Printout printout(settings, table);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printout.LayOut(printer);
+    QRect shown;
+    QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+    bool closed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->geometry();
+        zoom = dialog->findChild<QPrintPreviewWidget*>()->zoomMode();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        closed = !dialog->isVisible();
+    });
+    orders::ShowPrintPreview(printout, printer, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(shown.width(), int(area.width() * orders::kPreviewShare) - 1);
+    EXPECT_GE(shown.height(), int(area.height() * orders::kPreviewShare) - 1);
+    EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace
