@@ -328,7 +328,9 @@ void DataGrid::FitColumns() {
     std::vector<FitColumn> columns(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c) {
         columns[size_t(c)].naturalWidth = model_->ColumnDisplayWidth(c) * charWidth + 8;
-        columns[size_t(c)].minWidth = Column(c).minWidth;
+        // A title is never cut: its column is at least as wide as the title
+        // needs on two lines.
+        columns[size_t(c)].minWidth = std::max(Column(c).minWidth, header_->TitleMinWidth(c));
         columns[size_t(c)].fitted = fitting_ && Column(c).fitted;
     }
     const std::vector<int> widths = FitColumnWidths(columns, view_->viewport()->width());

@@ -32,7 +32,31 @@ QString TwoLines(const QString& title, const QFontMetrics& fm, int width) {
     return first + '\n' + fm.elidedText(rest, Qt::ElideRight, width);
 }
 
+// The narrowest width at which the title stands whole on two lines at most.
+int TwoLinesWidth(const QString& title, const QFontMetrics& fm) {
+    const QStringList words = title.split(' ', Qt::SkipEmptyParts);
+    int best = fm.horizontalAdvance(words.join(' '));
+    for (qsizetype k = 1; k < words.size(); ++k) {
+        const int first = fm.horizontalAdvance(words.mid(0, k).join(' '));
+        const int second = fm.horizontalAdvance(words.mid(k).join(' '));
+        best = std::min(best, std::max(first, second));
+    }
+    return best;
+}
+
+// The room around a title: the text's margins and a sort marker's place.
+constexpr int kTitleMargins = 6;
+constexpr int kMarkerWidth = 10;
+
 }  // namespace
+
+int FilterRowHeader::TitleMinWidth(int logicalIndex) const {
+    const QString text =
+        model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    if (text.isEmpty()) return 0;
+    // One pixel more than the text: elision compares with a rounded width.
+    return TwoLinesWidth(text, fontMetrics()) + kTitleMargins + kMarkerWidth + 1;
+}
 
 FilterRowHeader::FilterRowHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
@@ -206,8 +230,8 @@ void FilterRowHeader::paintSection(QPainter* painter, const QRect& rect, int log
                       ->headerData(logicalIndex, Qt::Horizontal, DatasetModel::SortMarkerRole)
                       .toInt()
                 : 0);
-    const int markerWidth = marker == SortMarker::None ? 0 : 10;
-    QRect textRect = title.adjusted(3, 2, -3 - markerWidth, -2);
+    const int markerWidth = marker == SortMarker::None ? 0 : kMarkerWidth;
+    QRect textRect = title.adjusted(kTitleMargins / 2, 2, -kTitleMargins / 2 - markerWidth, -2);
     const QString text =
         model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
     painter->setPen(palette().color(QPalette::ButtonText));

@@ -49,6 +49,10 @@ class FilterRowHeader : public QHeaderView {
 
     QSize sizeHint() const override;
 
+    // The narrowest section in which the column's title stands whole, on
+    // at most two lines, with room for a sort marker.
+    int TitleMinWidth(int logicalIndex) const;
+
   signals:
     // A cell was confirmed with Enter or a value was picked from its list.
     void filterApplied(int column);

@@ -78,6 +78,10 @@ QString BoxText(const QString& text) {
         break;
     }
     if (shown.size() > kMaxBoxText) shown = shown.left(kMaxBoxText - 1) + ellipsis;
+    // The program's questions put a blank before their "?" and "!": bound
+    // to the word before, the sign never wraps onto a line of its own.
+    shown.replace(QStringLiteral(" ?"), QStringLiteral("\u00A0?"));
+    shown.replace(QStringLiteral(" !"), QStringLiteral("\u00A0!"));
     return shown;
 }
 

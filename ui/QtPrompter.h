@@ -33,7 +33,7 @@ void ReportToStderr(const QString& caption, const QString& text);
 // brings along. A word longer than kLongestBoxWord characters (a path deep
 // in folders) keeps its beginning and its end around "…", so the file name
 // stays readable; more than kMaxBoxLines lines, or kMaxBoxText characters,
-// are cut with "…".
+// are cut with "…". A "?" or "!" after a blank is bound to the word before.
 inline constexpr qsizetype kLongestBoxWord = 120;
 inline constexpr qsizetype kMaxBoxLines = 25;
 inline constexpr qsizetype kMaxBoxText = 2000;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
@@ -462,6 +463,36 @@ TEST(FilterRowCell, AsksTheProviderOncePerOpeningAndYieldsKeys) {
 }
 
 // ---- column widths ----
+
+// A title is never cut: a narrow column takes what its title needs on two
+// lines, a title of one long word included.
+TEST(FitColumnWidths, TitlesStandWholeOnTwoLinesAtMost) {
+    TRidovTable t;
+    BuildTable(t, kColumns, kRows);
+    t.FieldByName("ID").SetDisplayLabel(text::Utf8ToCp1251("Ед.Изм."));
+    t.FieldByName("BREND").SetDisplayLabel(text::Utf8ToCp1251("Производитель"));
+    t.FieldByName("IDBREND").SetDisplayLabel(text::Utf8ToCp1251("Тарная Норма"));
+    t.FieldByName("ID").SetDisplayWidth(2);
+    t.FieldByName("BREND").SetDisplayWidth(2);
+    t.FieldByName("IDBREND").SetDisplayWidth(2);
+    ui::DataGrid grid;
+    grid.resize(400, 300);
+    grid.SetDataSet(&t);
+    grid.SetColumnFitting(true);
+    grid.show();
+    QApplication::processEvents();
+    QHeaderView* header = grid.View().horizontalHeader();
+    const QFontMetrics fm = header->fontMetrics();
+    for (const char* field : {"ID", "BREND", "IDBREND"}) {
+        const int column = grid.ColumnOfField(field);
+        const QString title = header->model()->headerData(column, Qt::Horizontal).toString();
+        int widest = 0;
+        for (const QString& word : title.split(' '))
+            widest = std::max(widest, fm.horizontalAdvance(word));
+        EXPECT_GT(header->sectionSize(column), widest) << field;
+        EXPECT_LT(header->sectionSize(column), fm.horizontalAdvance(title) + 20) << field;
+    }
+}
 
 TEST(FitColumnWidths, FittedColumnsShareWhatTheOthersLeave) {
     struct Case {

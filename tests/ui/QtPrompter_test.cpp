@@ -38,6 +38,8 @@ TEST(QtPrompterTest, BoxTextStaysReadable) {
 
     const QString shortText = QStringLiteral("Файл '/tmp/Zakaz1.zv' не заменён.\nПовторите.");
     EXPECT_EQ(BoxText(shortText), shortText);
+    EXPECT_EQ(BoxText(QStringLiteral("Перезаписать его ?")),
+              QStringLiteral("Перезаписать его\u00A0?"));
 
     const QString longPath = BoxText(QStringLiteral("Cannot write '%1': No space").arg(path));
     EXPECT_TRUE(longPath.startsWith(QStringLiteral("Cannot write '/home/клиент/")))
