@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/OrderText.h"
+#include "core/RussianMessages.h"
 #include "core/WriteTarget.h"
 #include "ui/Prompter.h"
 #include "ui/Win1251Text.h"
@@ -23,7 +24,10 @@ void CommandRunner::Run(const std::function<void()>& command) {
     } catch (const core::WriteRefused& refused) {
         ui::CurrentPrompter().Error(refused.Text(), QString());
     } catch (const std::exception& error) {
-        ui::CurrentPrompter().Error(ui::FromEngineMessage(error.what()), QString());
+        // Russian in the box; the original under the Help button.
+        const QString message = ui::FromEngineMessage(error.what());
+        const QString russian = core::RussianMessage(message);
+        ui::CurrentPrompter().Error(russian, russian == message ? QString() : message);
     }
 }
 

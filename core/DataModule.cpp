@@ -13,6 +13,7 @@
 
 #include "core/AppTitle.h"
 #include "core/EnginePath.h"
+#include "core/RussianMessages.h"
 #include "engine/storage/DatabaseError.h"
 #include "engine/storage/RidovSession.h"
 #include "engine/text/FormatSettings.h"
@@ -62,8 +63,12 @@ TLastError MakeLastError(const std::exception& error) {
 }
 
 QString LastErrorDetails(const TLastError& error) {
-    return QStringLiteral("В программе %1 произошла ошибка класса %2 с сообщением '%3'.")
-        .arg(QString::fromUtf8(kAppTitle), error.kind, error.message);
+    const QString russian = RussianMessage(error.message);
+    QString details = QStringLiteral("В программе %1 произошла ошибка класса %2 с сообщением '%3'.")
+                          .arg(QString::fromUtf8(kAppTitle), error.kind, russian);
+    // The original below, for whoever the clerk asks for help.
+    if (russian != error.message) details += QStringLiteral("\n\n") + error.message;
+    return details;
 }
 
 QString CatalogDateText(int64_t secondsSinceEpoch) {

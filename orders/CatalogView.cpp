@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/CatalogFilter.h"
+#include "core/RussianMessages.h"
 #include "engine/dataset/Field.h"
 #include "engine/text/Win1251.h"
 #include "platform/Platform.h"
@@ -120,7 +121,7 @@ CatalogView::~CatalogView() {
 }
 
 void CatalogView::ReportError(const std::exception& error) {
-    ui::CurrentPrompter().Warning(ui::FromEngineMessage(error.what()));
+    ui::CurrentPrompter().Warning(core::RussianMessage(ui::FromEngineMessage(error.what())));
 }
 
 bool CatalogView::OpenCatalog(const QString& path) {

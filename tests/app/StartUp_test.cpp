@@ -234,9 +234,13 @@ TEST_F(StartUpTest, DamagedCatalogEndsWithExitCode1) {
                   QString::fromUtf8("Не удается открыть одну из таблиц базы данных, которые "
                                     "должны находиться в каталоге '") +
                       File("") + "'.");
+        // The engine's message in Russian, and its original below.
         EXPECT_TRUE(prompter_.shown[0].details.startsWith(
             QString::fromUtf8("В программе Заявка по каталогу произошла ошибка класса "
-                              "DatabaseError с сообщением 'Error opening table: ")))
+                              "DatabaseError с сообщением 'Ошибка открытия таблицы: ")))
+            << prompter_.shown[0].details.toStdString();
+        EXPECT_TRUE(
+            prompter_.shown[0].details.contains(QStringLiteral("\n\nError opening table: ")))
             << prompter_.shown[0].details.toStdString();
         EXPECT_EQ(ReadBytes(folder_.File("price.zv")), damaged);
         EXPECT_EQ(folder_.Names(), (std::set<std::string>{"price.zv", "Zetrovo.ini", "Zakaz1.zv"}));

@@ -98,7 +98,8 @@ TEST_F(ImportExportTest, PriceImportRefillsTheCatalogAndReopensIt) {
     window->Actions().ActionImportPrice->trigger();
     EXPECT_EQ(ReadBytes(File("price.zv")), before);
     ASSERT_FALSE(prompter.shown.empty());
-    EXPECT_TRUE(prompter.shown.back().text.endsWith("Invalid text format"));
+    EXPECT_TRUE(prompter.shown.back().text.endsWith("Неверный формат текста"));
+    EXPECT_TRUE(prompter.shown.back().details.endsWith("Invalid text format"));
     EXPECT_TRUE(dm->vtPrice.Active());
 
     // A text that yields no catalog (a NUL byte, nothing with a code) is a
@@ -112,7 +113,8 @@ TEST_F(ImportExportTest, PriceImportRefillsTheCatalogAndReopensIt) {
         window->Actions().ActionImportPrice->trigger();
         EXPECT_EQ(ReadBytes(File("price.zv")), before);
         ASSERT_EQ(prompter.shown.size(), shown + 2);  // the file dialog, the error
-        EXPECT_TRUE(prompter.shown.back().text.endsWith("Invalid text format"));
+        EXPECT_TRUE(prompter.shown.back().text.endsWith("Неверный формат текста"));
+        EXPECT_TRUE(prompter.shown.back().details.endsWith("Invalid text format"));
         EXPECT_EQ(dm->vtPrice.FieldByName("ID").AsString(), "N1");
     }
 }
