@@ -210,6 +210,7 @@ std::optional<int> StartUp::PrepareWindow() {
             if (platform::CurrentPlatform().FileExists(core::DataModule::EnginePath(argument)))
                 mainWindow_->OpenOrder(argument);
         }
+        mainWindow_->NewOrderWhenFromAnotherCatalog(dm.CatalogFile);
     }
     return std::nullopt;
 }

@@ -71,6 +71,9 @@ class MainWindowHost {
     virtual void SetCaption(const QString& text) = 0;
     // True while a command runs: a handed-over file waits for its end.
     virtual bool CommandRunning() const { return false; }
+    // After the orders of the command line: an active order made from
+    // another catalog than `catalogPath` gets a fresh order beside it.
+    virtual void NewOrderWhenFromAnotherCatalog(const QString& catalogPath) { (void)catalogPath; }
 };
 
 // How long a later start keeps trying to reach a running copy that holds

@@ -162,17 +162,24 @@ void MainWindow::ConnectActions() {
     connect(catalogView_, &orders::CatalogView::slideRequested, a.ActionSlide, &QAction::trigger);
     catalogView_->slideEnabled = [this] { return actions_.ActionSlide->isEnabled(); };
     catalogView_->onCatalogOpened = [this](const QString& path) {
-        // An order made from another catalog gets a fresh order for this one.
-        if (orderTabs_->Count() == 0) return;
-        const std::string catalog =
-            core::OrderCatalogPath(core::DataModule::EnginePath(orderTabs_->ActivePath()),
-                                   core::DataModule::EnginePath(dm_.ProgramDir));
-        if (catalog != core::DataModule::EnginePath(path)) actions_.ActionNewOrder->trigger();
+        NewOrderWhenFromAnotherCatalog(path);
     };
     a.ActionViewPrice->setEnabled(true);
     a.ActionViewOrders->setEnabled(false);
     // The shop command has nothing to send to.
     a.ActionSendToIShop->setEnabled(false);
+}
+
+void MainWindow::NewOrderWhenFromAnotherCatalog(const QString& catalogPath) {
+    // An order made from another catalog gets a fresh order for this one.
+    if (orderTabs_->Count() == 0) return;
+    commands_.Run([&] {
+        const std::string catalog =
+            core::OrderCatalogPath(core::DataModule::EnginePath(orderTabs_->ActivePath()),
+                                   core::DataModule::EnginePath(dm_.ProgramDir));
+        if (catalog != core::DataModule::EnginePath(catalogPath))
+            actions_.ActionNewOrder->trigger();
+    });
 }
 
 void MainWindow::ConnectCommands() {

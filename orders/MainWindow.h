@@ -63,6 +63,7 @@ class MainWindow : public QMainWindow, public app::MainWindowHost {
     void OpenOrder(const QString& path) override;
     void SetCaption(const QString& text) override;
     bool CommandRunning() const override { return commands_.Running(); }
+    void NewOrderWhenFromAnotherCatalog(const QString& catalogPath) override;
 
     // ---- parts ----
     core::DataModule& DataModule() const { return dm_; }

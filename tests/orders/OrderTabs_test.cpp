@@ -285,6 +285,30 @@ TEST_F(OrderTabsTest, AnOrderNamedInAnotherEncodingOpensAsItself) {
 }
 #endif
 
+// An order named on the command line that was made from another catalog
+// gets a fresh, empty order for this one next to it.
+TEST_F(OrderTabsTest, AnOrderOfAnotherCatalogGetsAFreshOrderBesideIt) {
+    WriteOrder(File("old.zv"), {{"P1", 1}});
+    {
+        ridov::TRidovTable order;
+        order.SetTableName(File("old.zv"));
+        order.Open();
+        order.SetComment("catalog=other.zv\r\n");
+        order.SaveChanges();
+    }
+    int exitCode = 0;
+    ASSERT_TRUE(Start({QFile("old.zv")}, exitCode));
+    ASSERT_EQ(tabs->Count(), 2);
+    EXPECT_EQ(tabs->TabCaption(0), "old.zv");
+    EXPECT_EQ(tabs->TabCaption(1), "Zakaz1.zv");
+    EXPECT_EQ(tabs->ActiveIndex(), 1);
+    EXPECT_EQ(OrderLines(File("Zakaz1.zv")), std::vector<std::string>{});
+
+    // One of this catalog opens alone.
+    ASSERT_TRUE(Start({QFile("Zakaz1.zv")}, exitCode));
+    EXPECT_EQ(tabs->Count(), 1);
+}
+
 TEST_F(OrderTabsTest, LineMissingFromTheCatalogIsShownAndCounted) {
     WriteOrder(File("a.zv"), {{"X9", 2}, {"P2", 1}});
     tabs->OpenOrder(QFile("a.zv"));
