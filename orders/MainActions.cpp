@@ -64,9 +64,9 @@ orders::MainActions MainActions::Create(QObject* owner, const QString& webAddres
                                       "Импортировать заявку", "import");
     a.ActionPrintOrder = Make(owner, "ActionPrintOrder", "Печать заказа...", "Печать заказа");
     a.ActionSaveOrderPdf =
-        Make(owner, "ActionSaveOrderPdf", "Сохранить заказ в PDF...", "Сохранить заказ в PDF");
+        Make(owner, "ActionSaveOrderPdf", "Сохранить &заказ в PDF...", "Сохранить заказ в PDF");
     a.ActionSavePricePdf =
-        Make(owner, "ActionSavePricePdf", "Сохранить каталог в PDF...", "Сохранить каталог в PDF");
+        Make(owner, "ActionSavePricePdf", "Сохранить &каталог в PDF...", "Сохранить каталог в PDF");
     a.ActionParams = Make(owner, "ActionParams", "Настройки",
                           "Реквизиты покупателя| Внесите информацию о заказчике и нажмите OK");
 
