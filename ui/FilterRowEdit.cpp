@@ -46,6 +46,8 @@ FilterRowEdit::FilterRowEdit(QWidget* parent)
 void FilterRowEdit::SetCellText(const QString& text) {
     cell_.SetText(text);
     setText(text);
+    // A text put in from outside shows from its start, not its tail.
+    setCursorPosition(0);
 }
 
 void FilterRowEdit::OpenList() {
@@ -67,6 +69,8 @@ void FilterRowEdit::PickShown(int index) {
     cell_.CloseList();
     if (completer_->popup()) completer_->popup()->hide();
     setText(choice.text);
+    // A narrow cell shows the choice's start ("Повыш…"), not its tail.
+    setCursorPosition(0);
     emit picked();
 }
 

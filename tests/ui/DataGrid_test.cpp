@@ -462,6 +462,24 @@ TEST(FilterRowCell, AsksTheProviderOncePerOpeningAndYieldsKeys) {
     }
 }
 
+// A narrow cell shows the start of a text put into it or picked from its
+// list ("Повыш…"), not its tail.
+TEST(FilterRowEdit, ANarrowCellShowsTheStartOfItsChoice) {
+    ui::FilterRowEdit edit;
+    edit.resize(40, edit.sizeHint().height());
+    edit.show();
+    edit.Cell().SetProvider([](const QString&, int) {
+        return std::vector<ui::FilterChoice>{{QStringLiteral("Цена повышена"), "1"}};
+    });
+    edit.SetCellText(QStringLiteral("Цена понижена"));
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    edit.SetCellText(QString());
+    edit.OpenList();
+    edit.PickShown(0);
+    EXPECT_EQ(edit.text(), QStringLiteral("Цена повышена"));
+    EXPECT_EQ(edit.cursorPosition(), 0);
+}
+
 // ---- column widths ----
 
 // A title is never cut: a narrow column takes what its title needs on two
