@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +74,13 @@ MainWindow::MainWindow(core::DataModule& dm, QWidget* parent)
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QString::fromUtf8(core::kAppTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.png")));
+    // The desktop's entries of the program name its icon in the user's
+    // theme; it is put there on every start, as the file type is.
+    if (QFile icon(QStringLiteral(":/icons/app.svg")); icon.open(QIODevice::ReadOnly)) {
+        const QByteArray svg = icon.readAll();
+        platform::CurrentPlatform().InstallProgramIcon(
+            std::span(reinterpret_cast<const uint8_t*>(svg.constData()), size_t(svg.size())));
+    }
     setMinimumSize(309, 309);
     CreatePanels();
     RestorePlacement();

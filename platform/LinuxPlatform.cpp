@@ -408,6 +408,10 @@ XdgFolders LinuxPlatform::UserXdgFolders() {
     return folders;
 }
 
+bool LinuxPlatform::InstallProgramIcon(std::span<const uint8_t> svg) {
+    return XdgInstallProgramIcon(UserXdgFolders(), svg);
+}
+
 bool LinuxPlatform::CreateShortcut(const Shortcut& shortcut) {
     return XdgCreateShortcut(UserXdgFolders(), shortcut);
 }

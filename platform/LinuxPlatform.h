@@ -63,6 +63,7 @@ class LinuxPlatform : public Platform {
     // (platform/XdgDesktop.h); the folders come from the environment as
     // UserFolderPath says, $XDG_CONFIG_HOME or ~/.config for the rest.
     bool CreateShortcut(const Shortcut& shortcut) override;
+    bool InstallProgramIcon(std::span<const uint8_t> svg) override;
     bool FileTypeOpensWith(const std::string& extension, const std::string& typeName,
                            const std::string& programPath) override;
     bool RegisterFileType(const std::string& extension, const std::string& typeName,

@@ -132,6 +132,13 @@ class Platform {
     };
     // Creates or replaces the shortcut.
     virtual bool CreateShortcut(const Shortcut& shortcut) = 0;
+    // Gives the program's shortcuts and file type their icon where the
+    // desktop takes icons from a theme rather than from the program file
+    // (`svg`: the icon as SVG). True when it is in place or not needed.
+    virtual bool InstallProgramIcon(std::span<const uint8_t> svg) {
+        (void)svg;
+        return true;
+    }
 
     // Whether files with `extension` (".zv") are opened by `programPath`
     // under the type name `typeName`.

@@ -115,7 +115,8 @@ std::string FileTypeEntry(const std::string& typeName, const std::string& progra
     return "[Desktop Entry]\nType=Application\nName=" + EntryString(typeName) +
            "\nExec=" + EntryString(DesktopExecValue(programPath, "%F")) +
            "\nPath=" + EntryString(fs::path(programPath).parent_path().string()) +
-           "\nMimeType=" + mimeType + ";\nNoDisplay=true\nTerminal=false\n";
+           "\nIcon=" + kProgramIconName + "\nMimeType=" + mimeType +
+           ";\nNoDisplay=true\nTerminal=false\n";
 }
 
 // The application mimeapps.list names first for `mimeType` in its
@@ -185,9 +186,12 @@ std::string ShortcutEntry(const Platform::Shortcut& shortcut) {
     std::string entry = "[Desktop Entry]\nType=Application\nName=" + EntryString(shortcut.name) +
                         "\nExec=" + EntryString(exec);
     if (!shortcut.workingFolder.empty()) entry += "\nPath=" + EntryString(shortcut.workingFolder);
-    // A program file is no icon here; only a picture is named.
-    if (!shortcut.iconPath.empty() && shortcut.iconPath != shortcut.target)
-        entry += "\nIcon=" + EntryString(shortcut.iconPath);
+    // A program file is no picture here: the program's icon is the one
+    // installed into the user's icon theme under the program's name.
+    if (!shortcut.iconPath.empty())
+        entry +=
+            "\nIcon=" + (shortcut.iconPath == shortcut.target ? std::string(kProgramIconName)
+                                                              : EntryString(shortcut.iconPath));
     return entry + "\nTerminal=false\n";
 }
 
@@ -341,6 +345,15 @@ bool XdgCreateShortcut(const XdgFolders& folders, const Platform::Shortcut& shor
             return false;
     }
     return false;
+}
+
+bool XdgInstallProgramIcon(const XdgFolders& folders, std::span<const uint8_t> svg) {
+    const std::string path =
+        folders.dataHome + "/icons/hicolor/scalable/apps/" + kProgramIconName + ".svg";
+    const std::string text(reinterpret_cast<const char*>(svg.data()), svg.size());
+    std::ifstream in(path, std::ios::binary);
+    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return old == text || WriteFile(path, text);
 }
 
 }  // namespace platform

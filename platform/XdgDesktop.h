@@ -29,7 +29,9 @@
 // Thread safety: none; called from one thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,15 @@ bool XdgFileTypeInPlace(const XdgFolders& folders, const std::string& extension,
 bool XdgRegisterFileType(const XdgFolders& folders, const std::string& extension,
                          const std::string& typeName, const std::string& programPath,
                          const ToolRunner& runTool);
+
+// The name of the program's icon in the user's icon theme, which the
+// entries of the program and of its file type name.
+inline constexpr char kProgramIconName[] = "zayavka";
+
+// Puts the program's icon (SVG) into the theme as
+// <data>/icons/hicolor/scalable/apps/<kProgramIconName>.svg, unless it is
+// there already as it is.
+bool XdgInstallProgramIcon(const XdgFolders& folders, std::span<const uint8_t> svg);
 
 // Creates or replaces the shortcut; Platform::UserFolder::DataHome is no
 // shortcut folder (false).

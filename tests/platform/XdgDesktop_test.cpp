@@ -74,7 +74,7 @@ TEST(XdgDesktopTest, RegistersTheTypeOnceAndTakesItBackWhenChanged) {
     EXPECT_NE(package.find("<glob pattern=\"*.zv\" weight=\"60\"/>"), std::string::npos);
     EXPECT_EQ(ReadText(home.Data("applications/files-of-zetrovo.desktop")),
               "[Desktop Entry]\nType=Application\nName=Files of Zetrovo\n"
-              "Exec=\"/opt/Заявка/zayavka\" %F\nPath=/opt/Заявка\n"
+              "Exec=\"/opt/Заявка/zayavka\" %F\nPath=/opt/Заявка\nIcon=zayavka\n"
               "MimeType=application/x-files-of-zetrovo;\nNoDisplay=true\nTerminal=false\n");
     EXPECT_EQ(ReadText(home.Config("mimeapps.list")),
               "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
@@ -130,7 +130,7 @@ TEST(XdgDesktopTest, ShortcutsOnTheDesktopAndInAMenuFolder) {
     EXPECT_EQ(ReadText(launcher),
               "[Desktop Entry]\nType=Application\nName=Заявка по каталогу\n"
               "Exec=\"" +
-                  program + "\"\nPath=" + folder + "\nTerminal=false\n");
+                  program + "\"\nPath=" + folder + "\nIcon=zayavka\nTerminal=false\n");
     struct stat st;
     ASSERT_EQ(::stat(launcher.c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
@@ -139,6 +139,11 @@ TEST(XdgDesktopTest, ShortcutsOnTheDesktopAndInAMenuFolder) {
               "[Desktop Entry]\nType=Application\nName=Справка\nExec=\"xdg-open\" \"" +
                   home.root.File("readme.txt") + "\"\nPath=" + folder + "\nTerminal=false\n");
     EXPECT_TRUE(fs::exists(home.Data("applications/zetrovo-zayavka-po-katalogu.desktop")));
+    // The program's icon is the theme's "zayavka", put there as it is.
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+    ASSERT_TRUE(XdgInstallProgramIcon(
+        home.folders, std::span(reinterpret_cast<const uint8_t*>(svg.data()), svg.size())));
+    EXPECT_EQ(ReadText(home.Data("icons/hicolor/scalable/apps/zayavka.svg")), svg);
     EXPECT_EQ(ReadText(home.Data("desktop-directories/zetrovo.directory")),
               "[Desktop Entry]\nType=Directory\nName=Зетрово\n");
     const std::string menu = ReadText(home.Config("menus/applications-merged/zetrovo.menu"));
