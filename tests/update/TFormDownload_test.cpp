@@ -48,6 +48,13 @@ class TFormDownloadTest : public testing::Test {
             program.Folder(), core::ReadSetting(program.File("Zetrovo.ini"), core::kClientSection,
                                                 core::kKeyUpdateServer));
     }
+    // Options that point at a server that accepts and never answers.
+    update::DownloadOptions OptionsFor(const QTcpServer& silent) {
+        update::DownloadOptions options;
+        options.programDir = program.Folder();
+        options.server = update::UpdateServer{"127.0.0.1", silent.serverPort(), "u", "p"};
+        return options;
+    }
     // The program folder's names apart from the settings file.
     std::set<std::string> ProgramFiles() const {
         std::set<std::string> names = program.Names();
@@ -140,10 +147,7 @@ TEST_F(TFormDownloadTest, AbortAndCloseDuringSlowTransfer) {
 TEST_F(TFormDownloadTest, EnterOnOpeningDownloads) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    update::DownloadOptions options;
-    options.programDir = program.Folder();
-    options.server = update::UpdateServer{"127.0.0.1", silent.serverPort(), "u", "p"};
-    TFormDownload form(options);
+    TFormDownload form(OptionsFor(silent));
     form.show();
     ASSERT_EQ(form.focusWidget(), form.DownloadButton());
     EXPECT_TRUE(form.CloseButton()->isDefault());
@@ -158,10 +162,7 @@ TEST_F(TFormDownloadTest, EnterOnOpeningDownloads) {
 TEST_F(TFormDownloadTest, AbortWhileTheServerSaysNothing) {
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    update::DownloadOptions options;
-    options.programDir = program.Folder();
-    options.server = update::UpdateServer{"127.0.0.1", silent.serverPort(), "u", "p"};
-    TFormDownload form(options);
+    TFormDownload form(OptionsFor(silent));
     form.show();
     form.DownloadButton()->click();
     QTest::qWait(300);
