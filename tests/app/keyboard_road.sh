@@ -71,6 +71,20 @@ refocus() {
     xdotool windowfocus --sync "$window"
     sleep 0.3
 }
+# Waits until the keyboard is on another window than `from` (a dialog or a
+# box has opened) and prints that window.
+focus_leaves() {
+    local from=$1 now
+    for _ in $(seq 100); do
+        now=$(xdotool getwindowfocus -f 2>/dev/null || true)
+        if [ -n "$now" ] && [ "$now" != "$from" ]; then
+            echo "$now"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "no dialog opened"
+}
 typed() {
     xdotool type --delay 60 "$1"
     sleep 0.4
@@ -82,6 +96,7 @@ for n in 0 1; do
     keys Up ctrl+a
     typed "${codes[$n]}"
     keys Return Down Return
+    focus_leaves "$window" >/dev/null
     typed "$((n + 3))"
     keys Return
     refocus
@@ -91,15 +106,15 @@ done
 # offer to open it answered with Esc.
 refocus
 keys alt+Cyrillic_es Cyrillic_ze
-sleep 1
+files=$(focus_leaves "$window")
 typed "$work/order.pdf"
 keys Return
-sleep 2
+focus_leaves "$files" >/dev/null
 keys Escape
 refocus
 # Файл (Alt+Ф), "Выход" (В), and Yes to the question.
 keys alt+Cyrillic_ef Cyrillic_ve
-sleep 0.5
+focus_leaves "$window" >/dev/null
 keys Return
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "the program did not end"
