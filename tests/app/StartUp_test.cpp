@@ -173,6 +173,8 @@ TEST_F(StartUpTest, QtDialogsAndStandardButtonsAreRussian) {
     EXPECT_EQ(dialog.labelText(QFileDialog::LookIn), "Перейти к:");
     EXPECT_EQ(dialog.labelText(QFileDialog::FileName), "&Имя файла:");
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), "Печать");
+    // The file dialog's type column, which Qt's own catalog lacks.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), "Папка");
     EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Page Setup"),
               "Параметры страницы");
 }
