@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/text/Utf8.h"
+
 namespace text {
 namespace {
 
@@ -243,14 +245,14 @@ std::string MessageToUtf8(std::string_view message) {
     out.reserve(message.size() * 2);
     size_t pos = 0;
     while (pos < message.size()) {
-        const size_t start = pos;
-        if (DecodeUtf8(message, pos) >= 0) {
-            out.append(message.substr(start, pos - start));
+        uint32_t ignored = 0;
+        if (const size_t n = Utf8Sequence(message.substr(pos), ignored)) {
+            out.append(message.substr(pos, n));
+            pos += n;
             continue;
         }
-        // Not UTF-8: the first byte alone, as Windows-1251.
-        pos = start + 1;
-        char32_t cp = CodePoint((unsigned char)message[start]);
+        // Not UTF-8: the byte alone, as Windows-1251.
+        char32_t cp = CodePoint((unsigned char)message[pos++]);
         if (cp == kUndefined) cp = '?';
         AppendUtf8(out, cp);
     }
