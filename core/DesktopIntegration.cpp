@@ -14,8 +14,8 @@ void RegisterOrderFileType() {
     platform::Platform& os = platform::CurrentPlatform();
     const std::string program = os.ProgramFilePath();
     if (program.empty()) return;
-    if (!os.FileTypeOpensWith(kOrderExtension, kOrderFileType, program))
-        os.RegisterFileType(kOrderExtension, kOrderFileType, program);
+    const platform::Platform::FileType type{kOrderExtension, kOrderFileType, kOrderFileDescription};
+    if (!os.FileTypeOpensWith(type, program)) os.RegisterFileType(type, program);
 }
 
 void CreateShortcuts(const std::string& programDir, const std::string& readmeFile) {

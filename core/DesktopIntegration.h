@@ -14,9 +14,11 @@
 
 namespace core {
 
-// The name order files' type is registered under, and their extension.
+// The name order files' type is registered under, their extension, and the
+// type's name as file managers show it.
 inline constexpr char kOrderFileType[] = "Files of Zetrovo";
 inline constexpr char kOrderExtension[] = ".zv";
+inline constexpr char kOrderFileDescription[] = "Заявка Зетрово";
 
 // Makes this program file the opener of order files unless it is already.
 void RegisterOrderFileType();

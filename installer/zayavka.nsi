@@ -20,6 +20,7 @@ SetCompressor /SOLID lzma
 !define TITLE "Заявка по каталогу"
 !define MENU "Зетрово"
 !define FILETYPE "Files of Zetrovo"
+!define FILETYPE_DESCRIPTION "Заявка Зетрово"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZetrovoZayavka"
 
 Name "${TITLE}"
@@ -54,6 +55,8 @@ Section "Program"
     CreateShortcut "$SMPROGRAMS\${MENU}\Справка.lnk" "$INSTDIR\readme.txt"
 
     WriteRegStr HKCU "Software\Classes\.zv" "" "${FILETYPE}"
+    WriteRegStr HKCU "Software\Classes\${FILETYPE}" "" "${FILETYPE_DESCRIPTION}"
+    WriteRegStr HKCU "Software\Classes\${FILETYPE}" "FriendlyTypeName" "${FILETYPE_DESCRIPTION}"
     WriteRegStr HKCU "Software\Classes\${FILETYPE}\DefaultIcon" "" "$INSTDIR\zayavka.exe,0"
     WriteRegStr HKCU "Software\Classes\${FILETYPE}\Shell\Open\command" "" '"$INSTDIR\zayavka.exe" "%1"'
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'

@@ -416,14 +416,12 @@ bool LinuxPlatform::CreateShortcut(const Shortcut& shortcut) {
     return XdgCreateShortcut(UserXdgFolders(), shortcut);
 }
 
-bool LinuxPlatform::FileTypeOpensWith(const std::string& extension, const std::string& typeName,
-                                      const std::string& programPath) {
-    return XdgFileTypeInPlace(UserXdgFolders(), extension, typeName, programPath);
+bool LinuxPlatform::FileTypeOpensWith(const FileType& type, const std::string& programPath) {
+    return XdgFileTypeInPlace(UserXdgFolders(), type, programPath);
 }
 
-bool LinuxPlatform::RegisterFileType(const std::string& extension, const std::string& typeName,
-                                     const std::string& programPath) {
-    return XdgRegisterFileType(UserXdgFolders(), extension, typeName, programPath,
+bool LinuxPlatform::RegisterFileType(const FileType& type, const std::string& programPath) {
+    return XdgRegisterFileType(UserXdgFolders(), type, programPath,
                                [](const std::vector<std::string>& argv) {
                                    return RunAndWait(argv, std::chrono::seconds(10));
                                });

@@ -64,10 +64,8 @@ class LinuxPlatform : public Platform {
     // UserFolderPath says, $XDG_CONFIG_HOME or ~/.config for the rest.
     bool CreateShortcut(const Shortcut& shortcut) override;
     bool InstallProgramIcon(std::span<const uint8_t> svg) override;
-    bool FileTypeOpensWith(const std::string& extension, const std::string& typeName,
-                           const std::string& programPath) override;
-    bool RegisterFileType(const std::string& extension, const std::string& typeName,
-                          const std::string& programPath) override;
+    bool FileTypeOpensWith(const FileType& type, const std::string& programPath) override;
+    bool RegisterFileType(const FileType& type, const std::string& programPath) override;
     // A flock()ed lock file and a local socket in the user's runtime folder
     // (platform/LinuxSingleInstance.h).
     InstanceClaim ClaimSingleInstance(const std::string& name) override;

@@ -140,14 +140,18 @@ class Platform {
         return true;
     }
 
-    // Whether files with `extension` (".zv") are opened by `programPath`
-    // under the type name `typeName`.
-    virtual bool FileTypeOpensWith(const std::string& extension, const std::string& typeName,
-                                   const std::string& programPath) = 0;
-    // Makes `programPath` the opener of files with `extension`, under the
-    // type name `typeName` ("Files of Zetrovo"), with the program's icon.
-    virtual bool RegisterFileType(const std::string& extension, const std::string& typeName,
-                                  const std::string& programPath) = 0;
+    // A type of files the program opens.
+    struct FileType {
+        std::string extension;    // ".zv"
+        std::string name;         // the registered name, "Files of Zetrovo": keys and ids
+        std::string description;  // what file managers show the user
+    };
+    // Whether files of `type` are opened by `programPath`, registered as
+    // RegisterFileType leaves them.
+    virtual bool FileTypeOpensWith(const FileType& type, const std::string& programPath) = 0;
+    // Makes `programPath` the opener of files of `type`, with the program's
+    // icon.
+    virtual bool RegisterFileType(const FileType& type, const std::string& programPath) = 0;
 
     // The single-instance lock named `name` (the program file's path).
     enum class InstanceClaim {

@@ -272,14 +272,12 @@ bool WindowsPlatform::CreateShortcut(const Shortcut& shortcut) {
     return WriteShellLink(folder + "\\" + shortcut.name + ".lnk", link);
 }
 
-bool WindowsPlatform::FileTypeOpensWith(const std::string& extension, const std::string& typeName,
-                                        const std::string& programPath) {
-    return WindowsFileTypeOpensWith(extension, typeName, programPath);
+bool WindowsPlatform::FileTypeOpensWith(const FileType& type, const std::string& programPath) {
+    return WindowsFileTypeOpensWith(type, programPath);
 }
 
-bool WindowsPlatform::RegisterFileType(const std::string& extension, const std::string& typeName,
-                                       const std::string& programPath) {
-    return WindowsRegisterFileType(extension, typeName, programPath);
+bool WindowsPlatform::RegisterFileType(const FileType& type, const std::string& programPath) {
+    return WindowsRegisterFileType(type, programPath);
 }
 
 Platform::InstanceClaim WindowsPlatform::ClaimSingleInstance(const std::string& name) {

@@ -61,10 +61,8 @@ class WindowsPlatform : public Platform {
     bool CreateShortcut(const Shortcut& shortcut) override;
     // The file type under HKEY_CURRENT_USER\Software\Classes, which needs no
     // administrator and which the system merges into HKEY_CLASSES_ROOT.
-    bool FileTypeOpensWith(const std::string& extension, const std::string& typeName,
-                           const std::string& programPath) override;
-    bool RegisterFileType(const std::string& extension, const std::string& typeName,
-                          const std::string& programPath) override;
+    bool FileTypeOpensWith(const FileType& type, const std::string& programPath) override;
+    bool RegisterFileType(const FileType& type, const std::string& programPath) override;
     // A named mutex (platform/WindowsSingleInstance.h). The running copy
     // listens for hand-overs on the named pipe WindowsInstancePipeName(name)
     // (QLocalServer::listen with that name); no descriptor is handed out.

@@ -118,19 +118,21 @@ std::string FileTypeOpenCommand(const std::string& programPath) {
     return "\"" + programPath + "\" \"%1\"";
 }
 
-std::optional<std::string> ReadClassesValue(const std::string& key) {
+std::optional<std::string> ReadClassesValue(const std::string& key, const std::string& valueName) {
     HKEY handle;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, ClassesKey(key).c_str(), 0, KEY_QUERY_VALUE, &handle) !=
         ERROR_SUCCESS)
         return std::nullopt;
+    const std::wstring name = WideFromUtf8(valueName);
+    const wchar_t* const namePointer = valueName.empty() ? nullptr : name.c_str();
     DWORD type = 0;
     DWORD size = 0;
     std::optional<std::string> value;
-    if (::RegQueryValueExW(handle, nullptr, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+    if (::RegQueryValueExW(handle, namePointer, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ)) {
         std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
         DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-        if (::RegQueryValueExW(handle, nullptr, nullptr, &type,
+        if (::RegQueryValueExW(handle, namePointer, nullptr, &type,
                                reinterpret_cast<BYTE*>(text.data()), &bytes) == ERROR_SUCCESS) {
             // The stored value may or may not end with its zero.
             text.resize(bytes / sizeof(wchar_t));
@@ -142,16 +144,19 @@ std::optional<std::string> ReadClassesValue(const std::string& key) {
     return value;
 }
 
-bool WriteClassesValue(const std::string& key, const std::string& value) {
+bool WriteClassesValue(const std::string& key, const std::string& value,
+                       const std::string& valueName) {
     HKEY handle;
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, ClassesKey(key).c_str(), 0, nullptr,
                           REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &handle,
                           nullptr) != ERROR_SUCCESS)
         return false;
     const std::wstring text = WideFromUtf8(value);
+    const std::wstring name = WideFromUtf8(valueName);
     // Stored with its terminating zero.
     const bool ok =
-        ::RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+        ::RegSetValueExW(handle, valueName.empty() ? nullptr : name.c_str(), 0, REG_SZ,
+                         reinterpret_cast<const BYTE*>(text.c_str()),
                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     ::RegCloseKey(handle);
     return ok;
@@ -161,22 +166,27 @@ bool RemoveClassesKey(const std::string& key) {
     return ::RegDeleteTreeW(HKEY_CURRENT_USER, ClassesKey(key).c_str()) == ERROR_SUCCESS;
 }
 
-bool WindowsFileTypeOpensWith(const std::string& extension, const std::string& typeName,
-                              const std::string& programPath) {
-    const std::optional<std::string> type = ReadClassesValue(extension);
-    if (!type || *type != typeName) return false;
+bool WindowsFileTypeOpensWith(const Platform::FileType& type, const std::string& programPath) {
+    if (ReadClassesValue(type.extension) != type.name) return false;
+    if (ReadClassesValue(type.name) != type.description ||
+        ReadClassesValue(type.name, "FriendlyTypeName") != type.description)
+        return false;
     const std::optional<std::string> command =
-        ReadClassesValue(typeName + "\\Shell\\Open\\command");
+        ReadClassesValue(type.name + "\\Shell\\Open\\command");
     return command && (EqualIgnoringCase(*command, FileTypeOpenCommand(programPath)) ||
                        EqualIgnoringCase(*command, programPath + " %1"));
 }
 
-bool WindowsRegisterFileType(const std::string& extension, const std::string& typeName,
-                             const std::string& programPath) {
-    bool ok = WriteClassesValue(extension, typeName);
-    ok = WriteClassesValue(typeName + "\\DefaultIcon", programPath + ",0") && ok;
-    ok = WriteClassesValue(typeName + "\\Shell\\Open\\command", FileTypeOpenCommand(programPath)) &&
-         ok;
+bool WindowsRegisterFileType(const Platform::FileType& type, const std::string& programPath) {
+    bool ok = WriteClassesValue(type.extension, type.name);
+    // Explorer's type column shows the friendly name, older shells the
+    // key's own value.
+    ok = WriteClassesValue(type.name, type.description) && ok;
+    ok = WriteClassesValue(type.name, type.description, "FriendlyTypeName") && ok;
+    ok = WriteClassesValue(type.name + "\\DefaultIcon", programPath + ",0") && ok;
+    ok =
+        WriteClassesValue(type.name + "\\Shell\\Open\\command", FileTypeOpenCommand(programPath)) &&
+        ok;
     // Explorer keeps the icons and openers it has seen until told.
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     return ok;

@@ -20,6 +20,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Platform.h"
+
 namespace platform {
 
 struct ShellLink {
@@ -37,23 +39,25 @@ std::optional<ShellLink> ReadShellLink(const std::string& linkPath);
 // The open command written for `programPath`.
 std::string FileTypeOpenCommand(const std::string& programPath);
 
-// A default value (REG_SZ) under HKEY_CURRENT_USER\Software\Classes\<key>;
-// nothing when the key or the value is missing or not text.
-std::optional<std::string> ReadClassesValue(const std::string& key);
-// Creates the key when needed and sets its default value.
-bool WriteClassesValue(const std::string& key, const std::string& value);
+// A text value (REG_SZ) under HKEY_CURRENT_USER\Software\Classes\<key>,
+// the default one unless `valueName` names another; nothing when the key or
+// the value is missing or not text.
+std::optional<std::string> ReadClassesValue(const std::string& key,
+                                            const std::string& valueName = {});
+// Creates the key when needed and sets the value.
+bool WriteClassesValue(const std::string& key, const std::string& value,
+                       const std::string& valueName = {});
 // Removes the key and everything below it. For tests.
 bool RemoveClassesKey(const std::string& key);
 
 // Whether `extension` names `typeName` and that type's open command is the
 // one written for `programPath`, or the older form without quotes
 // ("<program> %1"), compared without case.
-bool WindowsFileTypeOpensWith(const std::string& extension, const std::string& typeName,
-                              const std::string& programPath);
-// Writes the three values in table order, then tells the shell that file
+bool WindowsFileTypeOpensWith(const Platform::FileType& type, const std::string& programPath);
+// Writes the extension's type, the type's description (as its value and as
+// its friendly name), icon and open command, then tells the shell that file
 // associations changed. False when a value could not be written.
-bool WindowsRegisterFileType(const std::string& extension, const std::string& typeName,
-                             const std::string& programPath);
+bool WindowsRegisterFileType(const Platform::FileType& type, const std::string& programPath);
 
 // ShellExecuteW(nullptr, "open", target, ...): true when the result is above 32.
 bool ShellOpen(const std::string& target);

@@ -98,21 +98,20 @@ bool IsProgram(const std::string& path) {
            ::access(path.c_str(), X_OK) == 0;
 }
 
-std::string MimePackage(const std::string& mimeType, const std::string& typeName,
-                        const std::string& extension) {
+std::string MimePackage(const std::string& mimeType, const Platform::FileType& type) {
     // A heavier glob than the usual 50 wins over another program's type for
     // the same extension.
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"" +
-           XmlText(mimeType) + "\">\n    <comment>" + XmlText(typeName) +
-           "</comment>\n    <glob pattern=\"*" + XmlText(extension) +
+           XmlText(mimeType) + "\">\n    <comment>" + XmlText(type.description) +
+           "</comment>\n    <glob pattern=\"*" + XmlText(type.extension) +
            "\" weight=\"60\"/>\n  </mime-type>\n</mime-info>\n";
 }
 
-std::string FileTypeEntry(const std::string& typeName, const std::string& programPath,
+std::string FileTypeEntry(const Platform::FileType& type, const std::string& programPath,
                           const std::string& mimeType) {
-    return "[Desktop Entry]\nType=Application\nName=" + EntryString(typeName) +
+    return "[Desktop Entry]\nType=Application\nName=" + EntryString(type.description) +
            "\nExec=" + EntryString(DesktopExecValue(programPath, "%F")) +
            "\nPath=" + EntryString(fs::path(programPath).parent_path().string()) +
            "\nIcon=" + kProgramIconName + "\nMimeType=" + mimeType +
@@ -283,34 +282,32 @@ std::string FileTypeMimeType(const std::string& typeName) {
     return "application/x-" + DesktopId(typeName);
 }
 
-bool XdgFileTypeInPlace(const XdgFolders& folders, const std::string& extension,
-                        const std::string& typeName, const std::string& programPath) {
+bool XdgFileTypeInPlace(const XdgFolders& folders, const Platform::FileType& type,
+                        const std::string& programPath) {
     if (folders.dataHome.empty() || folders.configHome.empty()) return false;
-    const std::string id = DesktopId(typeName);
-    const std::string mimeType = FileTypeMimeType(typeName);
+    const std::string id = DesktopId(type.name);
+    const std::string mimeType = FileTypeMimeType(type.name);
     std::string text;
     if (!ReadFile(folders.dataHome + "/mime/packages/" + id + ".xml", text) ||
-        text != MimePackage(mimeType, typeName, extension))
+        text != MimePackage(mimeType, type))
         return false;
     if (!ReadFile(folders.dataHome + "/applications/" + id + ".desktop", text) ||
-        text != FileTypeEntry(typeName, programPath, mimeType))
+        text != FileTypeEntry(type, programPath, mimeType))
         return false;
     return ReadFile(folders.configHome + "/mimeapps.list", text) &&
            DefaultApplication(text, mimeType) == id + ".desktop";
 }
 
-bool XdgRegisterFileType(const XdgFolders& folders, const std::string& extension,
-                         const std::string& typeName, const std::string& programPath,
-                         const ToolRunner& runTool) {
+bool XdgRegisterFileType(const XdgFolders& folders, const Platform::FileType& type,
+                         const std::string& programPath, const ToolRunner& runTool) {
     if (folders.dataHome.empty() || folders.configHome.empty()) return false;
-    const std::string id = DesktopId(typeName);
-    const std::string mimeType = FileTypeMimeType(typeName);
+    const std::string id = DesktopId(type.name);
+    const std::string mimeType = FileTypeMimeType(type.name);
     const std::string mimeFolder = folders.dataHome + "/mime";
-    if (!WriteFile(mimeFolder + "/packages/" + id + ".xml",
-                   MimePackage(mimeType, typeName, extension)))
+    if (!WriteFile(mimeFolder + "/packages/" + id + ".xml", MimePackage(mimeType, type)))
         return false;
     if (!WriteFile(folders.dataHome + "/applications/" + id + ".desktop",
-                   FileTypeEntry(typeName, programPath, mimeType)))
+                   FileTypeEntry(type, programPath, mimeType)))
         return false;
     const std::string listPath = folders.configHome + "/mimeapps.list";
     std::string list;

@@ -61,13 +61,12 @@ std::string DesktopExecValue(const std::string& program, const std::string& argu
 // The MIME type of the order files.
 std::string FileTypeMimeType(const std::string& typeName);
 
-bool XdgFileTypeInPlace(const XdgFolders& folders, const std::string& extension,
-                        const std::string& typeName, const std::string& programPath);
+bool XdgFileTypeInPlace(const XdgFolders& folders, const Platform::FileType& type,
+                        const std::string& programPath);
 // Writes the association (see above) and rebuilds the MIME database with
 // `runTool` ("update-mime-database <data>/mime"; its failure is ignored).
-bool XdgRegisterFileType(const XdgFolders& folders, const std::string& extension,
-                         const std::string& typeName, const std::string& programPath,
-                         const ToolRunner& runTool);
+bool XdgRegisterFileType(const XdgFolders& folders, const Platform::FileType& type,
+                         const std::string& programPath, const ToolRunner& runTool);
 
 // The name of the program's icon in the user's icon theme, which the
 // entries of the program and of its file type name.

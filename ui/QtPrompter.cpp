@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "engine/text/MessageLine.h"
+#include "ui/FileSizeColumn.h"
 
 namespace ui {
 
@@ -48,6 +50,34 @@ QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const Q
     box.exec();
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
     return pressed == QMessageBox::NoButton ? escape : pressed;
+}
+
+// A file dialog as QFileDialog's static functions show it, with the size
+// column in Russian where the dialog is Qt's own. `path` is a folder, or a
+// file whose folder the dialog opens with the file chosen. `filter` is the
+// chosen one of `filters`, and becomes the one the user chose.
+QStringList RunFileDialog(QWidget* parent, QFileDialog::FileMode mode, const QString& caption,
+                          const QString& path, const QString& filters, QString* filter = nullptr) {
+    QFileDialog dialog(parent, caption, QString(), filters);
+    dialog.setFileMode(mode);
+    if (mode == QFileDialog::AnyFile) {
+        // The program asks its own overwrite question where it needs one.
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QFileInfo at(path);
+    if (path.isEmpty() || at.isDir()) {
+        dialog.setDirectory(path);
+    } else {
+        dialog.setDirectory(at.absolutePath());
+        dialog.selectFile(at.fileName());
+    }
+    if (filter && !filter->isEmpty()) dialog.selectNameFilter(*filter);
+    UseFileSizeColumn(dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (filter) *filter = dialog.selectedNameFilter();
+    return dialog.selectedFiles();
 }
 
 }  // namespace
@@ -193,7 +223,7 @@ QStringList QtPrompter::OpenFileNames(const QString& caption, const QString& fol
         ReportToStderr(caption, folder);
         return {};
     }
-    return QFileDialog::getOpenFileNames(Parent(), caption, folder, filter);
+    return RunFileDialog(Parent(), QFileDialog::ExistingFiles, caption, folder, filter);
 }
 
 QString QtPrompter::SaveFileName(const QString& caption, const QString& proposedPath,
@@ -202,9 +232,7 @@ QString QtPrompter::SaveFileName(const QString& caption, const QString& proposed
         ReportToStderr(caption, proposedPath);
         return {};
     }
-    // The program asks its own overwrite question where it needs one.
-    return QFileDialog::getSaveFileName(Parent(), caption, proposedPath, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return RunFileDialog(Parent(), QFileDialog::AnyFile, caption, proposedPath, filter).value(0);
 }
 
 QString QtPrompter::SaveFileNameOfType(const QString& caption, const QString& proposedPath,
@@ -216,8 +244,9 @@ QString QtPrompter::SaveFileNameOfType(const QString& caption, const QString& pr
     }
     const QStringList types = filters.split(QStringLiteral(";;"));
     QString chosen = types.value(0);
-    const QString name = QFileDialog::getSaveFileName(Parent(), caption, proposedPath, filters,
-                                                      &chosen, QFileDialog::DontConfirmOverwrite);
+    const QString name =
+        RunFileDialog(Parent(), QFileDialog::AnyFile, caption, proposedPath, filters, &chosen)
+            .value(0);
     typeIndex = std::max(0, int(types.indexOf(chosen)));
     return name;
 }
@@ -227,7 +256,7 @@ QString QtPrompter::FolderName(const QString& caption, const QString& folder) {
         ReportToStderr(caption, folder);
         return {};
     }
-    return QFileDialog::getExistingDirectory(Parent(), caption, folder);
+    return RunFileDialog(Parent(), QFileDialog::Directory, caption, folder, QString()).value(0);
 }
 
 }  // namespace ui

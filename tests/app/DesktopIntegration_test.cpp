@@ -76,7 +76,7 @@ TEST_F(DesktopIntegrationTest, FirstStartMakesShortcutsEveryStartKeepsTheTypeInP
     const std::string program = os.ProgramFilePath();
     const std::string typeEntry = home.File("data/applications/files-of-zetrovo.desktop");
     EXPECT_NE(ReadBytes(typeEntry).find("Exec=\"" + program + "\" %F"), std::string::npos);
-    EXPECT_TRUE(os.FileTypeOpensWith(".zv", "Files of Zetrovo", program));
+    EXPECT_TRUE(os.FileTypeOpensWith({".zv", "Files of Zetrovo", "Заявка Зетрово"}, program));
 
     const std::string desktop = home.File("Desktop/Заявка по каталогу.desktop");
     const std::string menuEntry =
@@ -106,7 +106,7 @@ TEST_F(DesktopIntegrationTest, FirstStartMakesShortcutsEveryStartKeepsTheTypeInP
                                 "[Default Applications]\n"
                                 "application/x-files-of-zetrovo=other.desktop;\n");
     StartWindow();
-    EXPECT_TRUE(os.FileTypeOpensWith(".zv", "Files of Zetrovo", program));
+    EXPECT_TRUE(os.FileTypeOpensWith({".zv", "Files of Zetrovo", "Заявка Зетрово"}, program));
     EXPECT_TRUE(prompter.shown.empty());
 }
 

@@ -387,9 +387,10 @@ TEST(LinuxPlatformTest, DesktopServicesUseTheUsersXdgFolders) {
     const std::string program = platform.ProgramFilePath();
     EXPECT_EQ(std::filesystem::path(program).filename(), "platform_tests");
 
-    EXPECT_FALSE(platform.FileTypeOpensWith(".zv", "Files of Zetrovo", program));
-    EXPECT_TRUE(platform.RegisterFileType(".zv", "Files of Zetrovo", program));
-    EXPECT_TRUE(platform.FileTypeOpensWith(".zv", "Files of Zetrovo", program));
+    EXPECT_FALSE(
+        platform.FileTypeOpensWith({".zv", "Files of Zetrovo", "Заявка Зетрово"}, program));
+    EXPECT_TRUE(platform.RegisterFileType({".zv", "Files of Zetrovo", "Заявка Зетрово"}, program));
+    EXPECT_TRUE(platform.FileTypeOpensWith({".zv", "Files of Zetrovo", "Заявка Зетрово"}, program));
     Platform::Shortcut link;
     link.name = "Заявка по каталогу";
     link.target = program;

@@ -14,27 +14,35 @@ TEST(WindowsShellTest, FileTypeIsWrittenUnderTheUsersClassesAndRecognised) {
     // A name of its own, so that the test leaves the real ".zv" alone.
     const std::string extension = ".zvtest";
     const std::string type = "Files of Zetrovo Test";
+    const Platform::FileType fileType{extension, type, "Заявка Зетрово"};
     const std::string program = "C:\\Program Files\\Зетрово\\zayavka.exe";
     RemoveClassesKey(extension);
     RemoveClassesKey(type);
     WindowsPlatform os;
 
-    EXPECT_FALSE(os.FileTypeOpensWith(extension, type, program));
-    ASSERT_TRUE(os.RegisterFileType(extension, type, program));
+    EXPECT_FALSE(os.FileTypeOpensWith(fileType, program));
+    ASSERT_TRUE(os.RegisterFileType(fileType, program));
     EXPECT_EQ(ReadClassesValue(extension), type);
+    EXPECT_EQ(ReadClassesValue(type), "Заявка Зетрово");
+    EXPECT_EQ(ReadClassesValue(type, "FriendlyTypeName"), "Заявка Зетрово");
     EXPECT_EQ(ReadClassesValue(type + "\\DefaultIcon"), program + ",0");
     EXPECT_EQ(ReadClassesValue(type + "\\Shell\\Open\\command"),
               "\"C:\\Program Files\\Зетрово\\zayavka.exe\" \"%1\"");
-    EXPECT_TRUE(os.FileTypeOpensWith(extension, type, program));
+    EXPECT_TRUE(os.FileTypeOpensWith(fileType, program));
     // A path is one file whatever the letter case.
-    EXPECT_TRUE(os.FileTypeOpensWith(extension, type, "c:\\program files\\зетрово\\ZAYAVKA.EXE"));
-    EXPECT_FALSE(os.FileTypeOpensWith(extension, type, "D:\\other\\zayavka.exe"));
+    EXPECT_TRUE(os.FileTypeOpensWith(fileType, "c:\\program files\\зетрово\\ZAYAVKA.EXE"));
+    EXPECT_FALSE(os.FileTypeOpensWith(fileType, "D:\\other\\zayavka.exe"));
 
     // The form without quotes counts as in place too; another type does not.
     ASSERT_TRUE(WriteClassesValue(type + "\\Shell\\Open\\command", program + " %1"));
-    EXPECT_TRUE(os.FileTypeOpensWith(extension, type, program));
+    EXPECT_TRUE(os.FileTypeOpensWith(fileType, program));
+    // A type registered by an older copy, without its description, is
+    // registered again.
+    ASSERT_TRUE(WriteClassesValue(type, "Files of Zetrovo"));
+    EXPECT_FALSE(os.FileTypeOpensWith(fileType, program));
+    ASSERT_TRUE(WriteClassesValue(type, "Заявка Зетрово"));
     ASSERT_TRUE(WriteClassesValue(extension, "txtfile"));
-    EXPECT_FALSE(os.FileTypeOpensWith(extension, type, program));
+    EXPECT_FALSE(os.FileTypeOpensWith(fileType, program));
 
     EXPECT_TRUE(RemoveClassesKey(extension));
     EXPECT_TRUE(RemoveClassesKey(type));

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kType[] = "Files of Zetrovo";
+const Platform::FileType kType{".zv", "Files of Zetrovo", "Заявка Зетрово"};
 
 struct XdgHome {
     TempFolder root;
@@ -56,24 +56,25 @@ TEST(XdgDesktopTest, RegistersTheTypeOnceAndTakesItBackWhenChanged) {
               "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
               "text/plain=gedit.desktop;\napplication/x-files-of-zetrovo=other.desktop;\n");
     const std::string program = "/opt/Заявка/zayavka";
-    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, ".zv", kType, program));
+    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, kType, program));
 
     std::vector<std::vector<std::string>> ran;
     const ToolRunner record = [&](const std::vector<std::string>& argv) {
         ran.push_back(argv);
         return true;
     };
-    ASSERT_TRUE(XdgRegisterFileType(home.folders, ".zv", kType, program, record));
+    ASSERT_TRUE(XdgRegisterFileType(home.folders, kType, program, record));
     EXPECT_EQ(ran, (std::vector<std::vector<std::string>>{
                        {"update-mime-database", home.folders.dataHome + "/mime"}}));
-    EXPECT_TRUE(XdgFileTypeInPlace(home.folders, ".zv", kType, program));
+    EXPECT_TRUE(XdgFileTypeInPlace(home.folders, kType, program));
 
     const std::string package = ReadText(home.Data("mime/packages/files-of-zetrovo.xml"));
     EXPECT_NE(package.find("<mime-type type=\"application/x-files-of-zetrovo\">"),
               std::string::npos);
     EXPECT_NE(package.find("<glob pattern=\"*.zv\" weight=\"60\"/>"), std::string::npos);
+    EXPECT_NE(package.find("<comment>Заявка Зетрово</comment>"), std::string::npos);
     EXPECT_EQ(ReadText(home.Data("applications/files-of-zetrovo.desktop")),
-              "[Desktop Entry]\nType=Application\nName=Files of Zetrovo\n"
+              "[Desktop Entry]\nType=Application\nName=Заявка Зетрово\n"
               "Exec=\"/opt/Заявка/zayavka\" %F\nPath=/opt/Заявка\nIcon=zayavka\n"
               "MimeType=application/x-files-of-zetrovo;\nNoDisplay=true\nTerminal=false\n");
     EXPECT_EQ(ReadText(home.Config("mimeapps.list")),
@@ -83,23 +84,28 @@ TEST(XdgDesktopTest, RegistersTheTypeOnceAndTakesItBackWhenChanged) {
 
     // A copy of the program in another folder, and another program taking
     // the default, each make the association out of place again.
-    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, ".zv", kType, "/opt/other/zayavka"));
+    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, kType, "/opt/other/zayavka"));
     WriteText(home.Config("mimeapps.list"),
               "[Default Applications]\napplication/x-files-of-zetrovo=other.desktop;\n");
-    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, ".zv", kType, program));
-    ASSERT_TRUE(XdgRegisterFileType(home.folders, ".zv", kType, program, record));
-    EXPECT_TRUE(XdgFileTypeInPlace(home.folders, ".zv", kType, program));
+    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, kType, program));
+    ASSERT_TRUE(XdgRegisterFileType(home.folders, kType, program, record));
+    EXPECT_TRUE(XdgFileTypeInPlace(home.folders, kType, program));
+
+    // A copy that named the type in English is written over in Russian.
+    ASSERT_TRUE(XdgRegisterFileType(home.folders, {".zv", "Files of Zetrovo", "Files of Zetrovo"},
+                                    program, record));
+    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, kType, program));
 }
 
 TEST(XdgDesktopTest, AFolderThatCannotBeWrittenFailsQuietlyAndLeavesTheRestAlone) {
     XdgHome home;
     WriteText(home.root.File("data"), "a file where the data folder should be");
     bool ran = false;
-    EXPECT_FALSE(XdgRegisterFileType(home.folders, ".zv", kType, "/opt/zv/zayavka",
+    EXPECT_FALSE(XdgRegisterFileType(home.folders, kType, "/opt/zv/zayavka",
                                      [&](const std::vector<std::string>&) { return ran = true; }));
     EXPECT_FALSE(ran);
     EXPECT_FALSE(fs::exists(home.Config("mimeapps.list")));
-    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, ".zv", kType, "/opt/zv/zayavka"));
+    EXPECT_FALSE(XdgFileTypeInPlace(home.folders, kType, "/opt/zv/zayavka"));
     Platform::Shortcut menu{Platform::UserFolder::ProgramsMenu,
                             "Зетрово",
                             "Справка",
@@ -173,7 +179,7 @@ TEST(XdgDesktopTest, TheDesktopToolsFindTheTypeAndOpenOrdersWithTheProgram) {
                             "' XDG_DATA_HOME='" + home.folders.dataHome + "' XDG_CONFIG_HOME='" +
                             home.folders.configHome + "' ";
     ASSERT_TRUE(XdgRegisterFileType(
-        home.folders, ".zv", kType, "/opt/zv/zayavka", [&](const std::vector<std::string>& argv) {
+        home.folders, kType, "/opt/zv/zayavka", [&](const std::vector<std::string>& argv) {
             return Output(env + argv[0] + " '" + argv[1] + "'; echo $?") == "0";
         }));
     EXPECT_TRUE(fs::exists(home.Data("mime/mime.cache")));
@@ -192,7 +198,7 @@ TEST(XdgDesktopTest, TheDesktopToolsFindTheTypeAndOpenOrdersWithTheProgram) {
     WriteText(program, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + got + "'\n");
     ::chmod(program.c_str(), 0755);
     ASSERT_TRUE(XdgRegisterFileType(
-        home.folders, ".zv", kType, program, [&](const std::vector<std::string>& argv) {
+        home.folders, kType, program, [&](const std::vector<std::string>& argv) {
             return Output(env + argv[0] + " '" + argv[1] + "'; echo $?") == "0";
         }));
     Output(env + "XDG_CURRENT_DESKTOP=GNOME DISPLAY=:77 timeout 20 xdg-open '" + order +
