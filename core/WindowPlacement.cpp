@@ -51,7 +51,11 @@ QRect PlaceWindow(const std::optional<QRect>& saved, QSize preferred, const QLis
             if (area.contains(WithFrame(*saved))) return *saved;
     }
     const QSize room(primary.width() - 2 * kFrameSide, primary.height() - kFrameTop - kFrameSide);
-    const QSize size = preferred.boundedTo(room).expandedTo(QSize(1, 1));
+    // A large screen gets a large window: most of it, never less than the
+    // designed size, which a small screen shrinks.
+    const QSize suited(std::max(preferred.width(), room.width() * kFirstShare / 100),
+                       std::max(preferred.height(), room.height() * kFirstShare / 100));
+    const QSize size = suited.boundedTo(room).expandedTo(QSize(1, 1));
     QRect placed(QPoint(0, 0), size);
     placed.moveCenter(primary.center());
     // The frame's top and left stay on the screen when the room is tight.

@@ -43,9 +43,13 @@ std::optional<WindowPlacement> ParsePlacement(const std::string& text);
 inline constexpr int kFrameSide = 8;
 inline constexpr int kFrameTop = 32;
 
+// The share of the primary screen's room (per cent of its width and of its
+// height) a first opening takes when that is more than the designed size.
+inline constexpr int kFirstShare = 85;
+
 // The inside rectangle to open at. The saved rectangle when its frame lies
-// wholly in one of `areas`; else `preferred` shrunk to fit `primary` with
-// its frame and centred there.
+// wholly in one of `areas`; else kFirstShare of `primary`'s room, at least
+// `preferred` and at most the room, centred there with its frame.
 QRect PlaceWindow(const std::optional<QRect>& saved, QSize preferred, const QList<QRect>& areas,
                   const QRect& primary);
 

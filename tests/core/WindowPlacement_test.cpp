@@ -1,5 +1,6 @@
 // Where the main window opens: a remembered place while it is on a screen,
-// else the default size fitted to the screen, frame included.
+// else most of the screen, at least the designed size where it fits, frame
+// included.
 #include "core/WindowPlacement.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(WindowPlacement, OpensOnAScreenWhateverItsSize) {
         QRect primary;
         QRect placed;
     } const cases[] = {
-        {"first opening, large screen", std::nullopt, {wide}, wide, QRect(510, 179, 900, 682)},
+        {"first opening, large screen", std::nullopt, {wide}, wide, QRect(151, 95, 1618, 850)},
         {"first opening, small screen", std::nullopt, {small}, small, QRect(8, 32, 666, 442)},
         {"remembered, on the second screen",
          QRect(2000, 100, 800, 600),
@@ -32,12 +33,12 @@ TEST(WindowPlacement, OpensOnAScreenWhateverItsSize) {
          QRect(2000, 100, 800, 600),
          {wide},
          wide,
-         QRect(510, 179, 900, 682)},
+         QRect(151, 95, 1618, 850)},
         {"remembered with the title bar off the top",
          QRect(100, 10, 800, 600),
          {wide},
          wide,
-         QRect(510, 179, 900, 682)},
+         QRect(151, 95, 1618, 850)},
         {"remembered larger than the screen now",
          QRect(8, 32, 1900, 1000),
          {small},
