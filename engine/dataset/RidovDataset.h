@@ -132,6 +132,15 @@ class TRidovDataset : public DataSet, public DatabaseUser {
     virtual void SetFilter(const std::string& filter);
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool on);
+    // Records marked by a filter computed outside the dataset (a search over
+    // an index of the store sets RecordNode::mark): while Filtered, only the
+    // records whose mark lies in [first, last] pass, before the text
+    // conditions and onFilterRecord. A `first` of 0 takes the condition
+    // away. On an open filtered dataset the view is rebuilt, keeping the
+    // current record when it is still visible. REQUIRES: the marks are set
+    // before the call and stay while the condition is in force.
+    void SetMarkFilter(uint8_t first, uint8_t last);
+    bool MarkFilterActive() const { return markFirst_ != 0; }
     TFilterOptions FilterOptions() const { return filterOptions_; }
     // Rebuilds a filtered open view when the filter has a text.
     void SetFilterOptions(TFilterOptions options);
@@ -427,6 +436,7 @@ class TRidovDataset : public DataSet, public DatabaseUser {
         std::vector<TRidovCField> conditions;
         bool filtered = false, rangeActive = false;
         TFilterOptions filterOptions = 0;
+        uint8_t markFirst = 0, markLast = 0;
         TRidovSortOptions sortOptions = 0;
         TRidovKeyBuffer keys[3];  // kiSort, kiRangeStart, kiRangeEnd
     };
@@ -455,6 +465,8 @@ class TRidovDataset : public DataSet, public DatabaseUser {
     std::string loadMessage_;
     TRidovSortOptions sortOptions_ = 0;
     TFilterOptions filterOptions_ = 0;
+    uint8_t markFirst_ = 0;
+    uint8_t markLast_ = 0;
     // The parsed filter and its binding to the store.
     std::vector<TRidovCField> conditions_;
     PreparedConditions prepared_;

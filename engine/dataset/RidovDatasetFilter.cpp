@@ -42,6 +42,20 @@ void TRidovDataset::SetFiltered(bool on) {
     First();
 }
 
+void TRidovDataset::SetMarkFilter(uint8_t first, uint8_t last) {
+    if (first == 0) last = 0;
+    if (!Active() || !filtered_) {
+        markFirst_ = first;
+        markLast_ = last;
+        return;
+    }
+    CheckBrowseMode();
+    ChangeView(false, [&] {
+        markFirst_ = first;
+        markLast_ = last;
+    });
+}
+
 void TRidovDataset::SetFilterOptions(TFilterOptions options) {
     if (options == filterOptions_) return;
     if (!Active() || !filtered_ || filter_.empty()) {

@@ -46,6 +46,7 @@ class ControlsOff {
 
 bool TRidovDataset::RecordPassesFilter(RecordNode* node) {
     if (!filtered_) return true;
+    if (markFirst_ != 0 && (node->mark < markFirst_ || node->mark > markLast_)) return false;
     if (!filter_.empty() && !FilterConditionsHold(node)) return false;
     if (!onFilterRecord) return true;
     bool accept = true;
@@ -236,6 +237,8 @@ void TRidovDataset::TakeSnapshot(ViewSnapshot& out) const {
     out.filtered = filtered_;
     out.rangeActive = rangeActive_;
     out.filterOptions = filterOptions_;
+    out.markFirst = markFirst_;
+    out.markLast = markLast_;
     out.sortOptions = sortOptions_;
     const TRidovKeyIndex kept[3] = {kiSort, kiRangeStart, kiRangeEnd};
     for (int i = 0; i < 3; ++i) {
@@ -260,6 +263,8 @@ void TRidovDataset::RestoreSnapshot(ViewSnapshot& from) {
     filtered_ = from.filtered;
     rangeActive_ = from.rangeActive;
     filterOptions_ = from.filterOptions;
+    markFirst_ = from.markFirst;
+    markLast_ = from.markLast;
     sortOptions_ = from.sortOptions;
     const TRidovKeyIndex kept[3] = {kiSort, kiRangeStart, kiRangeEnd};
     for (int i = 0; i < 3; ++i) {
@@ -329,7 +334,7 @@ bool TRidovDataset::FullViewValid(const std::string& signature) const {
 }
 
 bool TRidovDataset::FilterPassesAll() const {
-    return !filtered_ || (conditions_.empty() && !onFilterRecord);
+    return !filtered_ || (conditions_.empty() && !onFilterRecord && markFirst_ == 0);
 }
 
 namespace {
@@ -422,7 +427,8 @@ TRidovDataset::FilterRun TRidovDataset::PrefixRun() const {
     const std::string prefix = prepared_.RequiredPrefix(first);
     if (prefix.empty()) return {all};
     const bool allPass =
-        !onFilterRecord && prepared_.PrefixDecides(first) && RanksAreUpperCaseClasses();
+        !onFilterRecord && markFirst_ == 0 && prepared_.PrefixDecides(first) &&
+        RanksAreUpperCaseClasses();
     return {RunStartingWith(all, first, prefix, (sortOptions_ & vsoDescendSort) != 0), allPass};
 }
 

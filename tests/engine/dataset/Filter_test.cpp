@@ -2,6 +2,8 @@
 // against the record store at each rebuild, then onFilterRecord.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/text/Win1251.h"
 #include "support/DatasetFixture.h"
 
@@ -110,6 +112,39 @@ TEST_F(FilterTest, OnFilterRecordSeesTheExaminedRecordAfterTheText) {
     EXPECT_EQ(Ids("IDBREND = 15"), "1,4");
     EXPECT_EQ(seen, "124");  // only records that passed the text
     EXPECT_EQ(t.State(), DataSetState::Browse);
+}
+
+// Records a search chose by marking them: the marks combine with the text
+// and the callback, keep the view's order, and a prefix filter on a sorted
+// view must still test them.
+TEST_F(FilterTest, MarkedRecordsCombineWithTheRestOfTheFilter) {
+    const std::map<std::string, uint8_t> marks = {{"1", 2}, {"3", 2}, {"4", 3}, {"5", 9}};
+    for (t.First(); !t.Eof(); t.Next()) {
+        const auto mark = marks.find(t.FieldByName("ID").AsString());
+        t.View()[size_t(t.RecNo() - 1)]->mark = mark == marks.end() ? 0 : mark->second;
+    }
+    t.SetFiltered(true);
+    t.SetMarkFilter(2, 3);
+    EXPECT_EQ(Values(t, "ID"), "1,3,4");
+    EXPECT_EQ(Ids("IDBREND = 15"), "1,4");
+    t.SetMarkFilter(2, 2);
+    EXPECT_EQ(Values(t, "ID"), "1");
+    t.SetMarkFilter(0, 5);
+    EXPECT_EQ(Values(t, "ID"), "1,2,4");
+
+    t.SetSortOptions(vsoCaseInsensitive);
+    t.SetIndexFieldNames("NAME");
+    EXPECT_EQ(Ids("NAME LIKE 'бол*'"), "1,2");
+    t.SetMarkFilter(2, 9);
+    EXPECT_EQ(Values(t, "ID"), "1");
+    t.SetFilter("");
+    EXPECT_EQ(Values(t, "ID"), "4,3,1,5");
+    // Cancelled: the marks in force stay those of before.
+    t.onViewProgress = [](int64_t, int64_t) { return false; };
+    EXPECT_THROW(t.SetMarkFilter(0, 0), DatabaseError);
+    t.onViewProgress = nullptr;
+    EXPECT_EQ(Values(t, "ID"), "4,3,1,5");
+    EXPECT_TRUE(t.MarkFilterActive());
 }
 
 }  // namespace
