@@ -426,9 +426,8 @@ TRidovDataset::FilterRun TRidovDataset::PrefixRun() const {
     if (!TextSortField(first)) return {all};
     const std::string prefix = prepared_.RequiredPrefix(first);
     if (prefix.empty()) return {all};
-    const bool allPass =
-        !onFilterRecord && markFirst_ == 0 && prepared_.PrefixDecides(first) &&
-        RanksAreUpperCaseClasses();
+    const bool allPass = !onFilterRecord && markFirst_ == 0 && prepared_.PrefixDecides(first) &&
+                         RanksAreUpperCaseClasses();
     return {RunStartingWith(all, first, prefix, (sortOptions_ & vsoDescendSort) != 0), allPass};
 }
 

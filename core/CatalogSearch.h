@@ -1,0 +1,101 @@
+// CatalogSearch: the catalog's search field, a way in beside the filter
+// row that forgives how a clerk types a code or a name (the keys in
+// SearchKeys.h).
+//
+// What a text finds: a record whose code (ID, ARTIKUL or ARTIKUL0) in code
+// form equals the whole text in code form, starts with it, or, from three
+// characters on, holds it anywhere; or a record for which every word typed
+// (split at blanks) begins a word of its NAME in any order; a word that
+// holds a digit may instead be found in a code as the whole text is. The
+// best hit is an equal code, then a code that starts with the text, then a
+// fragment of a code, then a name. When the text as typed finds nothing,
+// the same keys on the other keyboard layout are tried.
+//
+// The index is built once per catalog store, at the first search: per
+// record its codes in code form and a 64-bit summary of their character
+// pairs that rules most records out before their codes are read, and its
+// name words as numbers into a sorted list of the catalog's distinct words,
+// so that a typed word becomes one range of numbers.
+//
+// A search marks the records it finds on the store's nodes and has the
+// catalog table filter by those marks, together with the filter row; the
+// table's sort order stays.
+//
+// Thread safety: GUI thread; the index is read-only once built.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ridov {
+class TRidovCursor;
+class TRidovTable;
+}  // namespace ridov
+
+namespace core {
+
+enum class SearchRank : uint8_t { EqualCode = 0, CodeStart = 1, CodeFragment = 2, Name = 3 };
+
+struct SearchHit {
+    uint32_t record;  // position in the store's node list
+    SearchRank rank;
+};
+
+class CatalogSearchIndex {
+  public:
+    // Indexes the store's live records as they are now.
+    explicit CatalogSearchIndex(const ridov::TRidovCursor& store);
+
+    // Whether the index still describes `store`.
+    bool Describes(const ridov::TRidovCursor& store) const;
+
+    // The records `text` finds as typed, in store order.
+    std::vector<SearchHit> Find(std::string_view text) const;
+
+    size_t MemoryBytes() const;
+
+  private:
+    struct Query;
+    bool CodeRank(uint32_t record, std::string_view key, uint64_t mask, SearchRank& rank) const;
+
+    uint64_t storeIdentity_ = 0;
+    uint64_t storeChanges_ = 0;
+    size_t nodeCount_ = 0;
+    std::vector<uint32_t> records_;    // the indexed (live) records' positions
+    std::string codes_;                // each record's code keys, each ended by '\n'
+    std::vector<uint32_t> codeStart_;  // per indexed record, and one past the end
+    std::vector<uint64_t> codePairs_;  // per indexed record
+    std::string words_;                // the distinct word keys, sorted, back to back
+    std::vector<uint32_t> wordStart_;  // per distinct word, and one past the end
+    std::vector<uint32_t> nameWords_;  // each record's word numbers
+    std::vector<uint32_t> nameStart_;  // per indexed record, and one past the end
+};
+
+// The search of one catalog table.
+class CatalogSearch {
+  public:
+    struct Outcome {
+        size_t found = 0;
+        // The text the hits were found for when the other keyboard layout
+        // found them; empty when the text as typed did (or nothing did).
+        std::string shownFor;
+    };
+
+    // Shows in `table` what `text` finds (Windows-1251), with the filter
+    // row's conditions, and makes the best hit current; an empty text (or
+    // one without a letter or digit) takes the search away. The index is
+    // built when the table's store has none or changed.
+    Outcome Apply(ridov::TRidovTable& table, std::string_view text);
+
+    // The index as the last search built it (null before the first).
+    const CatalogSearchIndex* Index() const { return index_.get(); }
+
+  private:
+    std::unique_ptr<CatalogSearchIndex> index_;
+    uint8_t mark_ = 0;  // the last search's first mark
+};
+
+}  // namespace core
