@@ -1,7 +1,13 @@
 #include "orders/CatalogView.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -12,6 +18,7 @@
 #include "engine/dataset/Field.h"
 #include "engine/text/Win1251.h"
 #include "platform/Platform.h"
+#include "ui/BusyCursor.h"
 #include "ui/DataGrid.h"
 #include "ui/FilterRowValues.h"
 #include "ui/PhotoViewerPath.h"
@@ -88,11 +95,34 @@ bool CheckFileExists(const QString& path) {
 }
 
 CatalogView::CatalogView(core::DataModule& dm, QWidget* parent)
-    : QWidget(parent), dm_(dm), grid_(new ui::DataGrid(this)) {
+    : QWidget(parent),
+      dm_(dm),
+      grid_(new ui::DataGrid(this)),
+      searchEdit_(new QLineEdit(this)),
+      searchNotice_(new QLabel(this)) {
     setObjectName(QStringLiteral("PanelPrice"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid_);
+    layout->setSpacing(2);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(4, 2, 4, 0);
+    auto* caption = new QLabel(QStringLiteral("Поиск"), this);
+    caption->setBuddy(searchEdit_);
+    searchRow->addWidget(caption);
+    searchEdit_->setObjectName(QStringLiteral("EditSearch"));
+    searchEdit_->setClearButtonEnabled(true);
+    searchEdit_->setPlaceholderText(QStringLiteral("код, номер или начала слов названия (Ctrl+F)"));
+    searchRow->addWidget(searchEdit_, 1);
+    layout->addLayout(searchRow);
+    searchNotice_->setObjectName(QStringLiteral("LabelSearchNotice"));
+    searchNotice_->setContentsMargins(4, 0, 4, 0);
+    searchNotice_->hide();
+    layout->addWidget(searchNotice_);
+    layout->addWidget(grid_, 1);
+    searchEdit_->installEventFilter(this);
+    connect(searchEdit_, &QLineEdit::textChanged, this, &CatalogView::RunSearch);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &CatalogView::FocusSearch);
     grid_->setObjectName(QStringLiteral("DBGridEhPriceList"));
     grid_->SetReadOnly(true);
     grid_->SetFilterRowVisible(true);
@@ -118,6 +148,57 @@ CatalogView::CatalogView(core::DataModule& dm, QWidget* parent)
 
 CatalogView::~CatalogView() {
     grid_->SetDataSource(nullptr);
+}
+
+QString CatalogView::SearchNotice() const {
+    return searchNotice_->isHidden() ? QString() : searchNotice_->text();
+}
+
+void CatalogView::FocusSearch() {
+    searchEdit_->setFocus(Qt::ShortcutFocusReason);
+    searchEdit_->selectAll();
+}
+
+void CatalogView::RunSearch() {
+    ridov::TRidovTable& table = dm_.vtPrice;
+    if (!table.Active()) return;
+    core::CatalogSearch::Outcome outcome;
+    try {
+        // The first search of a catalog indexes it.
+        std::unique_ptr<ui::BusyCursor> busy;
+        if (!searchEdit_->text().isEmpty() && search_.Index() == nullptr)
+            busy = std::make_unique<ui::BusyCursor>();
+        outcome = search_.Apply(table, ui::ToWin1251(searchEdit_->text()));
+    } catch (const std::exception& error) {
+        ReportError(error);
+    }
+    searchNotice_->setText(
+        QStringLiteral("Показано для «%1»").arg(ui::FromWin1251(outcome.shownFor)));
+    searchNotice_->setHidden(outcome.shownFor.empty());
+    grid_->ScrollToCurrent();
+}
+
+bool CatalogView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == searchEdit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            switch (key->key()) {
+                case Qt::Key_Escape:
+                    searchEdit_->clear();
+                    grid_->View().setFocus(Qt::OtherFocusReason);
+                    return true;
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                case Qt::Key_Down:
+                    grid_->View().setFocus(Qt::OtherFocusReason);
+                    grid_->ScrollToCurrent();
+                    return true;
+                default:
+                    break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CatalogView::ReportError(const std::exception& error) {
@@ -187,6 +268,8 @@ bool CatalogView::OpenCatalog(const QString& path) {
             ApplySTFilter();
     }
     if (onCatalogOpened) onCatalogOpened(path);
+    // A search in force finds its records in the catalog as it is now.
+    if (table.MarkFilterActive() || !searchEdit_->text().isEmpty()) RunSearch();
     if (remembered > 0) {
         table.First();
         table.MoveBy(remembered - 1);

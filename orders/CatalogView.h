@@ -6,7 +6,10 @@
 // (MakeSTFilter) and turns the filter row into the table's filter
 // (ApplySTFilter, the rules in CatalogFilter.h), sorts by title clicks,
 // draws the photo and price-change markers, and reports Enter and double
-// clicks as requests to add the product or to show its photo.
+// clicks as requests to add the product or to show its photo. Above the
+// grid, the search field "Поиск" (core/CatalogSearch.h) narrows the catalog
+// together with the filter row: Ctrl+F and F3 reach it, Esc clears it and
+// goes back to the rows, Enter and Down go to the rows on the best hit.
 //
 // Texts cross between the grid (QString) and the engine (Windows-1251) here
 // only.
@@ -25,8 +28,12 @@
 #include <vector>
 
 #include "core/CatalogFilter.h"
+#include "core/CatalogSearch.h"
 #include "core/DataModule.h"
 #include "ui/GridColumn.h"
+
+class QLabel;
+class QLineEdit;
 
 namespace ui {
 class DataGrid;
@@ -57,6 +64,14 @@ class CatalogView : public QWidget {
 
     // DBGridEhPriceList.
     ui::DataGrid* Grid() const { return grid_; }
+    // The search field, and the line under it that names the text the
+    // other keyboard layout found (empty when hidden).
+    QLineEdit* SearchEdit() const { return searchEdit_; }
+    QString SearchNotice() const;
+    // Ctrl+F and F3: the search field with its text chosen.
+    void FocusSearch();
+    // Shows what the search field's text finds (all when empty).
+    void RunSearch();
 
     // (Re)opens the catalog from `path` and sets the grid up: sorted by
     // NAME ignoring case, the filter kept across the reopening, the record
@@ -122,9 +137,13 @@ class CatalogView : public QWidget {
     // Errors of the grid's own handlers (a refused filter or sort): the
     // program's plain error box; the program goes on.
     void ReportError(const std::exception& error);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     core::DataModule& dm_;
     ui::DataGrid* grid_;
+    QLineEdit* searchEdit_;
+    QLabel* searchNotice_;
+    core::CatalogSearch search_;
 };
 
 }  // namespace orders

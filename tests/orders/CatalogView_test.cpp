@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <fstream>
@@ -325,6 +326,49 @@ TEST_F(CatalogViewTest, EnterAndDoubleClickAddOrShowThePhoto) {
         EXPECT_EQ(added, c.slide ? 0 : 1);
         EXPECT_FALSE(view_->PhotoClick && !c.slide);
     }
+}
+
+// The search field by keyboard: reached by Ctrl+F and F3, narrowing the
+// catalog with the filter row, and back to the rows by Enter and Esc.
+TEST_F(CatalogViewTest, SearchFieldNarrowsWithTheFilterRowByKeyboard) {
+    ASSERT_TRUE(view_->OpenCatalog(CatalogPath()));
+    view_->show();
+    QApplication::setActiveWindow(view_.get());
+    Grid().View().setFocus();
+    QLineEdit* search = view_->SearchEdit();
+    QTest::keyClick(&Grid().View(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(search->hasFocus());
+
+    QTest::keyClicks(search, QStringLiteral("w-712"));
+    EXPECT_EQ(Ids(), "102");
+    search->clear();
+    search->insert(QStringLiteral("фил"));
+    EXPECT_EQ(Ids(), "102,101");
+    // Both must hold; the filter row's change keeps the search.
+    Grid().SetFilterText(ColumnOf("NAME"), QStringLiteral("фильтр м"));
+    view_->ApplySTFilter();
+    EXPECT_EQ(Ids(), "101");
+    Grid().ClearFilters();
+    view_->ApplySTFilter();
+    EXPECT_EQ(Ids(), "102,101");
+
+    // Typed on the Latin layout: found on the Cyrillic one, and said so.
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("cdtxf"));
+    EXPECT_EQ(Ids(), "103");
+    EXPECT_EQ(view_->SearchNotice(), QStringLiteral("Показано для «свеча»"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_TRUE(Grid().View().hasFocus());
+    EXPECT_EQ(Table().FieldByName("ID").AsString(), "103");
+
+    // F3 back to the field; Esc clears it and shows everything again.
+    QTest::keyClick(&Grid().View(), Qt::Key_F3);
+    EXPECT_TRUE(search->hasFocus());
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(view_->SearchNotice().isEmpty());
+    EXPECT_TRUE(Grid().View().hasFocus());
+    EXPECT_EQ(Ids(), "105,104,103,102,101");
 }
 
 }  // namespace
