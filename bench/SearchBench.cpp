@@ -85,6 +85,18 @@ void BM_SearchIndexBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The index's part of a keystroke: the records a text finds.
+void BM_SearchFind(benchmark::State& state) {
+    Catalog& catalog = SharedCatalog();
+    static const core::CatalogSearchIndex index(*catalog.dm.vtPrice.Cursor());
+    const std::string typed = text::Utf8ToCp1251(Keystrokes()[size_t(state.range(0))]);
+    size_t found = 0;
+    for (auto _ : state) found = index.Find(typed).size();
+    state.counters["found"] = double(found);
+    state.SetLabel(Keystrokes()[size_t(state.range(0))]);
+}
+BENCHMARK(BM_SearchFind)->DenseRange(0, 16)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
 // One keystroke: the search, the view rebuilt in name order with the best
 // hit current, the grid painted.
 void BM_SearchKeystrokeToPaintedGrid(benchmark::State& state) {
@@ -107,6 +119,38 @@ BENCHMARK(BM_SearchKeystrokeToPaintedGrid)
     ->DenseRange(0, 16)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.3);
+
+void BM_Probe(benchmark::State& state) {
+    Catalog& catalog = SharedCatalog();
+    ridov::TRidovTable& t = catalog.dm.vtPrice;
+    const std::string typed = text::Utf8ToCp1251(Keystrokes()[size_t(state.range(0))]);
+    core::CatalogSearch search;
+    search.Apply(t, typed);
+    using C = std::chrono::steady_clock;
+    double a = 0, b = 0, c = 0, d = 0;
+    int n = 0;
+    for (auto _ : state) {
+        auto t0 = C::now();
+        search.Apply(t, "");
+        auto t1 = C::now();
+        search.Apply(t, typed);
+        auto t2 = C::now();
+        catalog.Paint();
+        auto t3 = C::now();
+        catalog.view.Grid()->ScrollToCurrent();
+        auto t4 = C::now();
+        a += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        b += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        c += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        d += std::chrono::duration<double, std::milli>(t4 - t3).count();
+        ++n;
+    }
+    state.counters["clear"] = a / n;
+    state.counters["apply"] = b / n;
+    state.counters["paint"] = c / n;
+    state.counters["scroll"] = d / n;
+}
+BENCHMARK(BM_Probe)->Arg(0)->Arg(5)->Arg(6)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 // ---- SQLite ----
 

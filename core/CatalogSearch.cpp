@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <numeric>
 #include <utility>
 
 #include "core/SearchKeys.h"
 #include "engine/dataset/RidovTable.h"
 #include "engine/storage/RidovCursor.h"
+#include "engine/storage/RunTogether.h"
 
 namespace core {
 
@@ -15,23 +18,27 @@ namespace {
 
 constexpr const char* kCodeFields[] = {"ID", "ARTIKUL", "ARTIKUL0"};
 constexpr const char* kNameField = "NAME";
-// What a code starts after, for the pair of its first character.
-constexpr char kCodeEnd = '\n';
+// In the codes text: what comes before every code, and before every
+// record's codes (and after the last record's).
+constexpr char kCodeStart = '\n';
+constexpr char kRecordStart = '\x01';
 // A typed code this long or longer is looked for anywhere in a code.
 constexpr size_t kFragmentLength = 3;
+// Records between two checkpoints of the codes text.
+constexpr uint32_t kCheckpoint = 64;
+// At most this many words of a text count (a bit each).
+constexpr size_t kMostWords = 64;
 
-uint64_t PairBit(char a, char b) {
-    const uint32_t mixed = uint32_t(static_cast<unsigned char>(a)) * 0x9E3779B1u ^
-                           uint32_t(static_cast<unsigned char>(b)) * 0x85EBCA77u;
-    return uint64_t(1) << (mixed >> 26);
-}
-
-// The pairs every code a key finds must hold.
-uint64_t KeyPairs(std::string_view key) {
-    uint64_t mask = 0;
-    if (key.size() < kFragmentLength && !key.empty()) mask |= PairBit(kCodeEnd, key[0]);
-    for (size_t i = 1; i < key.size(); ++i) mask |= PairBit(key[i - 1], key[i]);
-    return mask;
+// Where `needle` first lies in text[from, to), or npos.
+size_t FindBytes(const char* text, size_t from, size_t to, std::string_view needle) {
+#if defined(__GLIBC__)
+    const void* found = memmem(text + from, to - from, needle.data(), needle.size());
+    return found == nullptr ? std::string_view::npos
+                            : size_t(static_cast<const char*>(found) - text);
+#else
+    const size_t found = std::string_view(text + from, to - from).find(needle);
+    return found == std::string_view::npos ? found : from + found;
+#endif
 }
 
 bool IsBlank(char c) {
@@ -107,15 +114,12 @@ const std::array<char, 256>& CodeChars() {
 
 struct CatalogSearchIndex::Query {
     std::string whole;  // the whole text in code form
-    uint64_t wholePairs = 0;
     struct Word {
         // Per piece of the word's name form, the numbers of the words it
         // begins: [first, last).
         std::vector<std::pair<uint32_t, uint32_t>> ranges;
         bool nameImpossible = false;  // a piece begins no word at all
-        bool codeLike = false;        // holds a digit: may be found in a code
-        std::string code;
-        uint64_t codePairs = 0;
+        std::string code;             // set when the word holds a digit
     };
     std::vector<Word> words;
 };
@@ -123,7 +127,7 @@ struct CatalogSearchIndex::Query {
 CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
     : storeIdentity_(store.Identity()),
       storeChanges_(store.ChangeCount()),
-      nodeCount_(store.Nodes().size()) {
+      recordCount_(store.Nodes().size()) {
     const ridov::NodeList& nodes = store.Nodes();
     std::vector<const ridov::TRidovField*> codeFields;
     for (const char* name : kCodeFields)
@@ -131,129 +135,168 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
     const ridov::TRidovField* nameField = store.FindField(kNameField);
     const auto& codeChars = CodeChars();
 
-    records_.reserve(nodes.size());
-    codeStart_.reserve(nodes.size() + 1);
-    codePairs_.reserve(nodes.size());
-    nameStart_.reserve(nodes.size() + 1);
-    WordTable table;
+    codes_.reserve(nodes.size() * 20);
+    checkpoints_.reserve(nodes.size() / kCheckpoint + 1);
+    nameOf_.reserve(nodes.size());
+    WordTable names;
+    WordTable words;
     std::string scratch;
-    std::string word;
     for (size_t i = 0; i < nodes.size(); ++i) {
         const ridov::RecordNode* node = nodes[i];
-        if (!node->IsLive()) continue;
-        records_.push_back(uint32_t(i));
+        if (i % kCheckpoint == 0) checkpoints_.push_back(uint32_t(codes_.size()));
         const size_t recordStart = codes_.size();
-        codeStart_.push_back(uint32_t(recordStart));
-        uint64_t pairs = 0;
+        codes_ += kRecordStart;
+        const bool live = node->IsLive();
         for (const ridov::TRidovField* field : codeFields) {
+            if (!live) break;
             const std::string_view value = store.ValueText(*field, node->values, scratch);
             const size_t keyStart = codes_.size();
+            codes_ += kCodeStart;
             for (char c : value)
                 if (const char k = codeChars[static_cast<unsigned char>(c)]) codes_ += k;
             const std::string_view key(codes_.data() + keyStart, codes_.size() - keyStart);
             // A record's codes are often one code written twice (ARTIKUL0
             // is ARTIKUL without punctuation): kept once.
-            std::string_view earlier(codes_.data() + recordStart, keyStart - recordStart);
-            bool repeated = false;
-            while (!repeated && !earlier.empty()) {
-                const size_t end = earlier.find(kCodeEnd);
-                repeated = earlier.substr(0, end) == key;
-                earlier.remove_prefix(end + 1);
+            const std::string_view earlier(codes_.data() + recordStart + 1,
+                                           keyStart - recordStart - 1);
+            bool repeated = key.size() == 1;
+            for (size_t at = 0; !repeated && at < earlier.size();) {
+                size_t end = earlier.find(kCodeStart, at + 1);
+                if (end == std::string_view::npos) end = earlier.size();
+                repeated = earlier.substr(at, end - at) == key;
+                at = end;
             }
-            if (key.empty() || repeated) {
-                codes_.resize(keyStart);
-                continue;
-            }
-            pairs |= PairBit(kCodeEnd, key[0]);
-            for (size_t k = 1; k < key.size(); ++k) pairs |= PairBit(key[k - 1], key[k]);
-            codes_ += kCodeEnd;
+            if (repeated) codes_.resize(keyStart);
         }
-        codePairs_.push_back(pairs);
+        // A name is read into words once for all the records that have it.
+        const std::string_view name = live && nameField
+                                          ? store.ValueText(*nameField, node->values, scratch)
+                                          : std::string_view();
+        const size_t before = names.Count();
+        const uint32_t number = names.Intern(name);
+        nameOf_.push_back(number);
+        if (names.Count() == before) continue;
         nameStart_.push_back(uint32_t(nameWords_.size()));
-        if (nameField == nullptr) continue;
-        const std::string_view name = store.ValueText(*nameField, node->values, scratch);
-        auto take = [&] {
-            if (word.empty()) return;
-            const std::vector<std::string> keys = SearchWordKeys(word);
-            for (const std::string& key : keys) nameWords_.push_back(table.Intern(key));
-            word.clear();
-        };
-        for (char c : name) {
-            if (IsSearchLetterOrDigit(c)) {
-                word += c;
-            } else {
-                take();
-            }
-        }
-        take();
+        for (const std::string& key : SearchWordKeys(name)) nameWords_.push_back(words.Intern(key));
     }
-    codeStart_.push_back(uint32_t(codes_.size()));
+    codes_ += kRecordStart;
     nameStart_.push_back(uint32_t(nameWords_.size()));
 
     // Numbers in the words' sorted order, so that the words a typed word
     // begins are one range of numbers.
-    std::vector<uint32_t> order(table.Count());
+    std::vector<uint32_t> order(words.Count());
     std::iota(order.begin(), order.end(), 0u);
     std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return table.Word(a) < table.Word(b); });
+              [&](uint32_t a, uint32_t b) { return words.Word(a) < words.Word(b); });
     std::vector<uint32_t> number(order.size());
     wordStart_.reserve(order.size() + 1);
     for (size_t i = 0; i < order.size(); ++i) {
         number[order[i]] = uint32_t(i);
         wordStart_.push_back(uint32_t(words_.size()));
-        words_.append(table.Word(order[i]));
+        words_.append(words.Word(order[i]));
     }
     wordStart_.push_back(uint32_t(words_.size()));
     for (uint32_t& id : nameWords_) id = number[id];
     codes_.shrink_to_fit();
     nameWords_.shrink_to_fit();
+    nameStart_.shrink_to_fit();
 }
 
 bool CatalogSearchIndex::Describes(const ridov::TRidovCursor& store) const {
     return store.Identity() == storeIdentity_ && store.ChangeCount() == storeChanges_ &&
-           store.Nodes().size() == nodeCount_;
+           store.Nodes().size() == recordCount_;
 }
 
 size_t CatalogSearchIndex::MemoryBytes() const {
-    return records_.capacity() * 4 + codes_.capacity() + codeStart_.capacity() * 4 +
-           codePairs_.capacity() * 8 + words_.capacity() + wordStart_.capacity() * 4 +
-           nameWords_.capacity() * 4 + nameStart_.capacity() * 4;
+    return codes_.capacity() + checkpoints_.capacity() * 4 + nameOf_.capacity() * 4 +
+           nameWords_.capacity() * 4 + nameStart_.capacity() * 4 + words_.capacity() +
+           wordStart_.capacity() * 4;
 }
 
-bool CatalogSearchIndex::CodeRank(uint32_t record, std::string_view key, uint64_t pairs,
-                                  SearchRank& rank) const {
-    if ((codePairs_[record] & pairs) != pairs) return false;
-    std::string_view codes(codes_.data() + codeStart_[record],
-                           codeStart_[record + 1] - codeStart_[record]);
-    bool found = false;
-    while (!codes.empty()) {
-        const size_t end = codes.find(kCodeEnd);
-        const std::string_view code = codes.substr(0, end);
-        codes.remove_prefix(end + 1);
-        SearchRank here;
-        if (code.size() == key.size() && code == key) {
-            rank = SearchRank::EqualCode;
-            return true;
+void CatalogSearchIndex::FindCodeIn(std::string_view key, bool startOnly, size_t from, size_t to,
+                                    std::vector<SearchHit>& hits) const {
+    // A code's start is looked for with the mark before it.
+    std::string needle;
+    if (startOnly) needle += kCodeStart;
+    needle += key;
+    const char* const text = codes_.data();
+    const size_t checkpoints = checkpoints_.size();
+    // Record starts up to `counted` are in `record`; `from` is a record's
+    // start at a checkpoint.
+    uint32_t record = uint32_t(std::lower_bound(checkpoints_.begin(), checkpoints_.end(), from) -
+                               checkpoints_.begin()) *
+                      kCheckpoint;
+    size_t counted = from;
+    for (size_t at = from; at < to;) {
+        const size_t found = FindBytes(text, at, to, needle);
+        if (found == std::string_view::npos) break;
+        at = found + 1;
+        const size_t hit = found + (startOnly ? 1 : 0);
+        // Far ahead: from the last checkpoint before the hit.
+        const size_t next = record / kCheckpoint + 1;
+        if (next < checkpoints && checkpoints_[next] <= hit) {
+            const size_t checkpoint =
+                size_t(std::upper_bound(checkpoints_.begin(), checkpoints_.end(), hit) -
+                       checkpoints_.begin()) -
+                1;
+            record = uint32_t(checkpoint) * kCheckpoint;
+            counted = checkpoints_[checkpoint];
         }
-        if (code.substr(0, key.size()) == key) {
-            here = SearchRank::CodeStart;
-        } else if (key.size() >= kFragmentLength && code.find(key) != std::string_view::npos) {
-            here = SearchRank::CodeFragment;
+        record += uint32_t(std::count(text + counted + 1, text + hit + 1, kRecordStart));
+        counted = hit;
+        const bool start = text[hit - 1] == kCodeStart;
+        const char after = text[hit + key.size()];
+        const SearchRank rank = !start ? SearchRank::CodeFragment
+                                : (after == kCodeStart || after == kRecordStart)
+                                    ? SearchRank::EqualCode
+                                    : SearchRank::CodeStart;
+        if (!hits.empty() && hits.back().record == record) {
+            hits.back().rank = std::min(hits.back().rank, rank);
         } else {
-            continue;
+            hits.push_back({record, rank});
         }
-        if (!found || here < rank) rank = here;
-        found = true;
     }
-    return found;
+}
+
+std::vector<SearchHit> CatalogSearchIndex::FindCode(std::string_view key, bool startOnly) const {
+    // In pieces that start at checkpoints, side by side.
+    const unsigned pieces = ridov::PiecesFor(recordCount_, 200000, 4);
+    std::vector<std::vector<SearchHit>> found(pieces);
+    std::vector<std::function<void()>> tasks;
+    const size_t checkpoints = checkpoints_.size();
+    for (unsigned p = 0; p < pieces; ++p) {
+        const size_t first = checkpoints * p / pieces;
+        const size_t last = checkpoints * (p + 1) / pieces;
+        const size_t from = checkpoints_[first];
+        // No code crosses a record's start, where the pieces are cut.
+        const size_t to = last < checkpoints ? checkpoints_[last] : codes_.size();
+        tasks.push_back([this, key, startOnly, from, to, &found, p] {
+            FindCodeIn(key, startOnly, from, to, found[p]);
+        });
+    }
+    ridov::RunTogether(tasks);
+    std::vector<SearchHit> hits = std::move(found[0]);
+    for (unsigned p = 1; p < pieces; ++p) {
+        for (const SearchHit& hit : found[p]) {
+            if (!hits.empty() && hits.back().record == hit.record) {
+                hits.back().rank = std::min(hits.back().rank, hit.rank);
+            } else {
+                hits.push_back(hit);
+            }
+        }
+    }
+    return hits;
 }
 
 std::vector<SearchHit> CatalogSearchIndex::Find(std::string_view text) const {
     Query query;
     query.whole = SearchCodeKey(text);
-    query.wholePairs = KeyPairs(query.whole);
     bool wordsPossible = true;
-    for (size_t at = 0; at < text.size();) {
+    const uint32_t wordCount = uint32_t(wordStart_.size() - 1);
+    auto wordAt = [&](uint32_t i) {
+        return std::string_view(words_).substr(wordStart_[i], wordStart_[i + 1] - wordStart_[i]);
+    };
+    for (size_t at = 0; at < text.size() && query.words.size() < kMostWords;) {
         while (at < text.size() && IsBlank(text[at])) ++at;
         size_t end = at;
         while (end < text.size() && !IsBlank(text[end])) ++end;
@@ -263,69 +306,102 @@ std::vector<SearchHit> CatalogSearchIndex::Find(std::string_view text) const {
         if (pieces.empty()) continue;
         Query::Word word;
         for (const std::string& piece : pieces) {
-            auto wordAt = [&](uint32_t i) {
-                return std::string_view(words_).substr(wordStart_[i],
-                                                       wordStart_[i + 1] - wordStart_[i]);
-            };
-            const uint32_t count = uint32_t(wordStart_.size() - 1);
-            uint32_t lo = 0, hi = count;
-            while (lo < hi) {
-                const uint32_t mid = lo + (hi - lo) / 2;
-                if (wordAt(mid) < piece)
+            // The words that begin with the piece follow one another.
+            uint32_t first = 0, last = wordCount;
+            while (first < last) {
+                const uint32_t mid = first + (last - first) / 2;
+                if (wordAt(mid) < piece) {
+                    first = mid + 1;
+                } else {
+                    last = mid;
+                }
+            }
+            last = wordCount;
+            for (uint32_t lo = first; lo < last;) {
+                const uint32_t mid = lo + (last - lo) / 2;
+                if (wordAt(mid).substr(0, piece.size()) == piece) {
                     lo = mid + 1;
-                else
-                    hi = mid;
+                } else {
+                    last = mid;
+                }
             }
-            uint32_t last = lo;
-            hi = count;
-            while (last < hi) {
-                const uint32_t mid = last + (hi - last) / 2;
-                if (wordAt(mid).substr(0, piece.size()) == piece)
-                    last = mid + 1;
-                else
-                    hi = mid;
-            }
-            if (lo == last) word.nameImpossible = true;
-            word.ranges.emplace_back(lo, last);
+            if (first == last) word.nameImpossible = true;
+            word.ranges.emplace_back(first, last);
         }
-        word.codeLike =
-            std::any_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (word.codeLike) {
+        if (std::any_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; }))
             word.code = SearchCodeKey(typed);
-            word.codePairs = KeyPairs(word.code);
-        }
-        if (word.nameImpossible && !word.codeLike) wordsPossible = false;
+        if (word.nameImpossible && word.code.empty()) wordsPossible = false;
         query.words.push_back(std::move(word));
     }
     if (query.words.empty()) wordsPossible = false;
 
-    std::vector<SearchHit> hits;
-    if (query.whole.empty() && !wordsPossible) return hits;
-    for (uint32_t r = 0; r < records_.size(); ++r) {
-        SearchRank rank;
-        if (!query.whole.empty() && CodeRank(r, query.whole, query.wholePairs, rank)) {
-            hits.push_back({records_[r], rank});
-            continue;
-        }
-        if (!wordsPossible) continue;
-        const uint32_t* first = nameWords_.data() + nameStart_[r];
-        const uint32_t* last = nameWords_.data() + nameStart_[r + 1];
-        bool all = true;
-        for (const Query::Word& word : query.words) {
-            bool named = !word.nameImpossible;
-            for (size_t p = 0; named && p < word.ranges.size(); ++p) {
-                const auto [lo, hi] = word.ranges[p];
-                named = std::any_of(
-                    first, last, [lo = lo, hi = hi](uint32_t id) { return id >= lo && id < hi; });
+    std::vector<SearchHit> codeHits;
+    if (!query.whole.empty())
+        codeHits = FindCode(query.whole, query.whole.size() < kFragmentLength);
+    if (!wordsPossible) return codeHits;
+
+    // Per distinct name, the words it answers (a bit each).
+    const size_t names = nameStart_.size() - 1;
+    std::vector<uint64_t> answered(names, 0);
+    uint64_t everyWord = 0, codeWords = 0;
+    bool anyName = false;
+    for (size_t k = 0; k < query.words.size(); ++k) {
+        const Query::Word& word = query.words[k];
+        everyWord |= uint64_t(1) << k;
+        if (!word.code.empty()) codeWords |= uint64_t(1) << k;
+        if (word.nameImpossible) continue;
+        for (size_t n = 0; n < names; ++n) {
+            const uint32_t* first = nameWords_.data() + nameStart_[n];
+            const uint32_t* last = nameWords_.data() + nameStart_[n + 1];
+            bool all = true;
+            for (const auto& [lo, hi] : word.ranges) {
+                if (!std::any_of(first, last,
+                                 [lo = lo, hi = hi](uint32_t id) { return id >= lo && id < hi; })) {
+                    all = false;
+                    break;
+                }
             }
-            SearchRank ignored;
-            if (!named && !(word.codeLike && CodeRank(r, word.code, word.codePairs, ignored))) {
-                all = false;
-                break;
+            if (all) {
+                answered[n] |= uint64_t(1) << k;
+                anyName = true;
             }
         }
-        if (all) hits.push_back({records_[r], SearchRank::Name});
     }
+    // A single word found in no name finds what it finds as the whole
+    // text's code.
+    if (!anyName && (codeWords != everyWord || query.words.size() == 1)) return codeHits;
+    // The words that may be codes instead, found as codes (a single word's
+    // code is the whole text's).
+    std::vector<std::vector<SearchHit>> inCodes(query.words.size());
+    for (size_t k = 0; k < query.words.size(); ++k) {
+        const std::string& code = query.words[k].code;
+        if (code.empty()) continue;
+        inCodes[k] = code == query.whole ? codeHits : FindCode(code, code.size() < kFragmentLength);
+    }
+
+    std::vector<SearchHit> hits;
+    size_t nextCode = 0;
+    for (uint32_t r = 0; r < recordCount_; ++r) {
+        const uint64_t here = answered[nameOf_[r]];
+        bool found = here == everyWord;
+        if (!found && (here | codeWords) == everyWord) {
+            found = true;
+            for (size_t k = 0; found && k < query.words.size(); ++k) {
+                if ((here >> k) & 1) continue;
+                found = std::binary_search(
+                    inCodes[k].begin(), inCodes[k].end(), SearchHit{r, SearchRank::Name},
+                    [](const SearchHit& a, const SearchHit& b) { return a.record < b.record; });
+            }
+        }
+        while (nextCode < codeHits.size() && codeHits[nextCode].record < r)
+            hits.push_back(codeHits[nextCode++]);
+        if (nextCode < codeHits.size() && codeHits[nextCode].record == r) {
+            hits.push_back(codeHits[nextCode++]);
+        } else if (found) {
+            hits.push_back({r, SearchRank::Name});
+        }
+    }
+    hits.insert(hits.end(), codeHits.begin() + long(nextCode), codeHits.end());
     return hits;
 }
 
@@ -335,12 +411,12 @@ CatalogSearch::Outcome CatalogSearch::Apply(ridov::TRidovTable& table, std::stri
     const bool searching =
         std::any_of(text.begin(), text.end(), [](char c) { return IsSearchLetterOrDigit(c); });
     if (store == nullptr || !table.Active() || !searching) {
-        table.SetMarkFilter(0, 0);
+        table.SetMarkFilter(nullptr, 0, 0);
         return outcome;
     }
     if (!index_ || !index_->Describes(*store)) {
         index_ = std::make_unique<CatalogSearchIndex>(*store);
-        mark_ = 0;
+        marks_.reset();
     }
     std::vector<SearchHit> hits = index_->Find(text);
     if (hits.empty()) {
@@ -353,24 +429,35 @@ CatalogSearch::Outcome CatalogSearch::Apply(ridov::TRidovTable& table, std::stri
     const ridov::NodeList& nodes = store->Nodes();
     // Two marks a search: the hits, and the best of them. Marks of earlier
     // searches stay on their records until the marks run out.
-    if (mark_ == 0 || mark_ + 3 > UINT8_MAX) {
-        for (ridov::RecordNode* node : nodes) node->mark = 0;
+    if (!marks_ || marks_->size() != nodes.size() || mark_ + 3 > UINT8_MAX) {
+        marks_ = std::make_shared<std::vector<uint8_t>>(nodes.size(), 0);
         mark_ = 1;
     } else {
         mark_ = uint8_t(mark_ + 2);
     }
     SearchRank best = SearchRank::Name;
-    for (const SearchHit& hit : hits) best = std::min(best, hit.rank);
-    for (const SearchHit& hit : hits)
-        nodes[hit.record]->mark = hit.rank == best ? uint8_t(mark_ + 1) : mark_;
+    SearchRank worst = SearchRank::EqualCode;
+    for (const SearchHit& hit : hits) {
+        best = std::min(best, hit.rank);
+        worst = std::max(worst, hit.rank);
+    }
+    std::vector<uint8_t>& marks = *marks_;
+    for (const SearchHit& hit : hits) marks[hit.record] = hit.rank == best ? mark_ + 1 : mark_;
     if (!table.Filtered()) table.SetFiltered(true);
-    table.SetMarkFilter(mark_, uint8_t(mark_ + 1));
-    const ridov::NodeList& view = table.View();
-    for (size_t row = 0; row < view.size(); ++row) {
-        if (view[row]->mark != mark_ + 1) continue;
-        table.First();
-        table.MoveBy(int(row));
-        break;
+    table.SetMarkFilter(marks_, mark_, uint8_t(mark_ + 1));
+    if (best != worst) {
+        // The first best hit in the table's order becomes current.
+        std::vector<const ridov::RecordNode*> bestNodes;
+        for (const SearchHit& hit : hits)
+            if (hit.rank == best) bestNodes.push_back(nodes[hit.record]);
+        std::sort(bestNodes.begin(), bestNodes.end());
+        const ridov::NodeList& view = table.View();
+        for (size_t row = 0; row < view.size(); ++row) {
+            if (!std::binary_search(bestNodes.begin(), bestNodes.end(), view[row])) continue;
+            table.First();
+            table.MoveBy(int(row));
+            break;
+        }
     }
     outcome.found = hits.size();
     return outcome;

@@ -11,15 +11,18 @@
 // fragment of a code, then a name. When the text as typed finds nothing,
 // the same keys on the other keyboard layout are tried.
 //
-// The index is built once per catalog store, at the first search: per
-// record its codes in code form and a 64-bit summary of their character
-// pairs that rules most records out before their codes are read, and its
-// name words as numbers into a sorted list of the catalog's distinct words,
-// so that a typed word becomes one range of numbers.
+// The index is built once per catalog store, at the first search. The codes
+// of every record, in code form, lie back to back in one text (each after a
+// '\n', each record after a '\x01'), which a search reads through once,
+// on the machine's cores. Names are indexed as distinct names, since a
+// catalog has far fewer names than products: each distinct name holds its
+// words as numbers into the sorted list of the catalog's distinct words,
+// so that a typed word begins exactly one range of numbers, and each record
+// holds the number of its name.
 //
-// A search marks the records it finds on the store's nodes and has the
-// catalog table filter by those marks, together with the filter row; the
-// table's sort order stays.
+// A search sets a mark per record of the store (by its position in the
+// store's node list) and has the catalog table filter by those marks,
+// together with the filter row; the table's sort order stays.
 //
 // Thread safety: GUI thread; the index is read-only once built.
 #pragma once
@@ -40,7 +43,7 @@ namespace core {
 enum class SearchRank : uint8_t { EqualCode = 0, CodeStart = 1, CodeFragment = 2, Name = 3 };
 
 struct SearchHit {
-    uint32_t record;  // position in the store's node list
+    uint32_t record;  // the record's position in the store's node list
     SearchRank rank;
 };
 
@@ -59,19 +62,22 @@ class CatalogSearchIndex {
 
   private:
     struct Query;
-    bool CodeRank(uint32_t record, std::string_view key, uint64_t mask, SearchRank& rank) const;
+    // The records whose codes hold `key` (at a code's start only when
+    // `startOnly`), with the best rank each, by position.
+    std::vector<SearchHit> FindCode(std::string_view key, bool startOnly) const;
+    void FindCodeIn(std::string_view key, bool startOnly, size_t from, size_t to,
+                    std::vector<SearchHit>& hits) const;
 
     uint64_t storeIdentity_ = 0;
     uint64_t storeChanges_ = 0;
-    size_t nodeCount_ = 0;
-    std::vector<uint32_t> records_;    // the indexed (live) records' positions
-    std::string codes_;                // each record's code keys, each ended by '\n'
-    std::vector<uint32_t> codeStart_;  // per indexed record, and one past the end
-    std::vector<uint64_t> codePairs_;  // per indexed record
-    std::string words_;                // the distinct word keys, sorted, back to back
-    std::vector<uint32_t> wordStart_;  // per distinct word, and one past the end
-    std::vector<uint32_t> nameWords_;  // each record's word numbers
-    std::vector<uint32_t> nameStart_;  // per indexed record, and one past the end
+    size_t recordCount_ = 0;
+    std::string codes_;
+    std::vector<uint32_t> checkpoints_;  // where every kCheckpoint-th record starts
+    std::vector<uint32_t> nameOf_;       // per record, its distinct name's number
+    std::vector<uint32_t> nameWords_;    // each distinct name's word numbers
+    std::vector<uint32_t> nameStart_;    // per distinct name, and one past the end
+    std::string words_;                  // the distinct word keys, sorted, back to back
+    std::vector<uint32_t> wordStart_;    // per distinct word, and one past the end
 };
 
 // The search of one catalog table.
@@ -95,6 +101,8 @@ class CatalogSearch {
 
   private:
     std::unique_ptr<CatalogSearchIndex> index_;
+    // A mark per record of the store, shared with the table's filter.
+    std::shared_ptr<std::vector<uint8_t>> marks_;
     uint8_t mark_ = 0;  // the last search's first mark
 };
 

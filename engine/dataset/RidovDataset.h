@@ -132,15 +132,18 @@ class TRidovDataset : public DataSet, public DatabaseUser {
     virtual void SetFilter(const std::string& filter);
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool on);
-    // Records marked by a filter computed outside the dataset (a search over
-    // an index of the store sets RecordNode::mark): while Filtered, only the
-    // records whose mark lies in [first, last] pass, before the text
-    // conditions and onFilterRecord. A `first` of 0 takes the condition
-    // away. On an open filtered dataset the view is rebuilt, keeping the
-    // current record when it is still visible. REQUIRES: the marks are set
-    // before the call and stay while the condition is in force.
-    void SetMarkFilter(uint8_t first, uint8_t last);
-    bool MarkFilterActive() const { return markFirst_ != 0; }
+    // Records chosen by a filter computed outside the dataset (a search over
+    // an index of the store): `marks` holds a mark per record of the store,
+    // by its position in TRidovCursor::Nodes(). While Filtered, a view
+    // rebuild keeps only the records whose mark lies in [first, last],
+    // before the text conditions and onFilterRecord; records the store
+    // gained after the marks were made are not held back by them. Null
+    // marks take the condition away. On an open filtered dataset the view
+    // is rebuilt, keeping the current record when it is still visible. The
+    // caller may change the marks between calls; they count at rebuilds.
+    void SetMarkFilter(std::shared_ptr<const std::vector<uint8_t>> marks, uint8_t first,
+                       uint8_t last);
+    bool MarkFilterActive() const { return marks_ != nullptr; }
     TFilterOptions FilterOptions() const { return filterOptions_; }
     // Rebuilds a filtered open view when the filter has a text.
     void SetFilterOptions(TFilterOptions options);
@@ -436,6 +439,7 @@ class TRidovDataset : public DataSet, public DatabaseUser {
         std::vector<TRidovCField> conditions;
         bool filtered = false, rangeActive = false;
         TFilterOptions filterOptions = 0;
+        std::shared_ptr<const std::vector<uint8_t>> marks;
         uint8_t markFirst = 0, markLast = 0;
         TRidovSortOptions sortOptions = 0;
         TRidovKeyBuffer keys[3];  // kiSort, kiRangeStart, kiRangeEnd
@@ -465,6 +469,7 @@ class TRidovDataset : public DataSet, public DatabaseUser {
     std::string loadMessage_;
     TRidovSortOptions sortOptions_ = 0;
     TFilterOptions filterOptions_ = 0;
+    std::shared_ptr<const std::vector<uint8_t>> marks_;
     uint8_t markFirst_ = 0;
     uint8_t markLast_ = 0;
     // The parsed filter and its binding to the store.
@@ -489,6 +494,9 @@ class TRidovDataset : public DataSet, public DatabaseUser {
     // whole, both already in order.
     struct FullView {
         NodeList nodes;
+        // The store positions of `nodes`, when the sort that made them told
+        // them (empty otherwise): what the mark filter reads marks by.
+        RecordOrder positions;
         uint64_t store = 0;  // TRidovCursor::Identity; 0: none
         uint64_t changeCount = 0;
         std::string signature;  // SortSignature

@@ -42,18 +42,19 @@ void TRidovDataset::SetFiltered(bool on) {
     First();
 }
 
-void TRidovDataset::SetMarkFilter(uint8_t first, uint8_t last) {
-    if (first == 0) last = 0;
+void TRidovDataset::SetMarkFilter(std::shared_ptr<const std::vector<uint8_t>> marks, uint8_t first,
+                                  uint8_t last) {
+    auto set = [&] {
+        marks_ = std::move(marks);
+        markFirst_ = marks_ ? first : 0;
+        markLast_ = marks_ ? last : 0;
+    };
     if (!Active() || !filtered_) {
-        markFirst_ = first;
-        markLast_ = last;
+        set();
         return;
     }
     CheckBrowseMode();
-    ChangeView(false, [&] {
-        markFirst_ = first;
-        markLast_ = last;
-    });
+    ChangeView(false, set);
 }
 
 void TRidovDataset::SetFilterOptions(TFilterOptions options) {

@@ -46,7 +46,6 @@ class ControlsOff {
 
 bool TRidovDataset::RecordPassesFilter(RecordNode* node) {
     if (!filtered_) return true;
-    if (markFirst_ != 0 && (node->mark < markFirst_ || node->mark > markLast_)) return false;
     if (!filter_.empty() && !FilterConditionsHold(node)) return false;
     if (!onFilterRecord) return true;
     bool accept = true;
@@ -111,7 +110,11 @@ bool TRidovDataset::BuildView(bool dropPosition, bool cancellable) {
             presorted = true;
         } else if (filtered_) {
             const FilterRun run = PrefixRun();
-            if (run.nodes.size() < fullView_.nodes.size()) {
+            // Marks are read by the kept view's positions when it has them:
+            // no record is read or sorted that its mark does not let pass.
+            const bool byMarks =
+                marks_ != nullptr && fullView_.positions.size() == fullView_.nodes.size();
+            if (run.nodes.size() < fullView_.nodes.size() || byMarks) {
                 source = run.nodes;
                 presorted = true;
                 // A filter that is that prefix alone needs no test of the
@@ -130,13 +133,35 @@ bool TRidovDataset::BuildView(bool dropPosition, bool cancellable) {
         presorted = true;
         reversed = true;
     }
+    // Records taken from the kept full view are all live (the store has not
+    // changed since), and their store positions are known when the sort
+    // that made it told them; marks are read by those positions, so that a
+    // record's node is read only when its mark lets it pass.
+    const bool fromFullView = presorted && !source.empty() &&
+                              source.data() >= fullView_.nodes.data() &&
+                              source.data() < fullView_.nodes.data() + fullView_.nodes.size();
+    const uint32_t* sourcePositions = nullptr;
+    if (fromFullView && fullView_.positions.size() == fullView_.nodes.size())
+        sourcePositions = fullView_.positions.data() + (source.data() - fullView_.nodes.data());
+    const bool marking = filtered_ && marks_ != nullptr;
+    if (marking && presorted && sourcePositions == nullptr) {
+        // No positions to read the marks by: every record of the store.
+        source = std::span<RecordNode* const>(nodes.data(), nodes.size());
+        presorted = false;
+        passAll = false;
+    }
+    const bool fromStore = source.data() == nodes.data();
+    // Store positions of the records when they are taken from the store in
+    // its order and every one is live: what a sort can give the kept view.
+    const bool storeOrder = fromStore && !afterLoad;
     // The old view's storage is reused for the next one.
     const size_t count = nodes.size();
     NodeList fresh;
     fresh.swap(spareView_);
     fresh.clear();
-    fresh.reserve(source.size());
     bool filtering = filtered_ && !passAll;
+    // A filtered view is mostly small: its list grows as it needs.
+    fresh.reserve(filtering ? std::min(source.size(), kProgressStep) : source.size());
     bool cancelled = false;
     try {
         // In steps between progress reports, with the bounds held locally:
@@ -144,18 +169,32 @@ bool TRidovDataset::BuildView(bool dropPosition, bool cancellable) {
         // otherwise read the store's node list again for every record.
         RecordNode* const* all = source.data();
         const size_t sourceCount = source.size();
-        for (size_t start = 0; start < sourceCount; start += kProgressStep) {
-            if (start > 0 && !goOn(int64_t(start))) {
-                cancelled = true;
-                break;
-            }
-            const size_t end = std::min(sourceCount, start + kProgressStep);
-            for (size_t i = start; i < end; ++i) {
-                RecordNode* node = all[i];
-                if (!node->IsLive()) continue;
-                if (rangeActive_ && !InRange(node)) continue;
-                if (filtering && !RecordPassesFilter(node)) continue;
-                fresh.push_back(node);
+        const uint8_t* marks = marking ? marks_->data() : nullptr;
+        const size_t markCount = marking ? marks_->size() : 0;
+        const uint8_t markFirst = markFirst_, markLast = markLast_;
+        const bool knownLive = fromFullView;
+        if (!filtering && !rangeActive_ && knownLive) {
+            fresh.assign(source.begin(), source.end());
+        } else {
+            for (size_t start = 0; start < sourceCount; start += kProgressStep) {
+                if (start > 0 && !goOn(int64_t(start))) {
+                    cancelled = true;
+                    break;
+                }
+                const size_t end = std::min(sourceCount, start + kProgressStep);
+                for (size_t i = start; i < end; ++i) {
+                    if (marks != nullptr) {
+                        const size_t at = sourcePositions != nullptr ? sourcePositions[i] : i;
+                        // Records the store gained after the marks pass.
+                        if (at < markCount && (marks[at] < markFirst || marks[at] > markLast))
+                            continue;
+                    }
+                    RecordNode* node = all[i];
+                    if (!knownLive && !node->IsLive()) continue;
+                    if (rangeActive_ && !InRange(node)) continue;
+                    if (filtering && !RecordPassesFilter(node)) continue;
+                    fresh.push_back(node);
+                }
             }
         }
     } catch (...) {
@@ -175,25 +214,41 @@ bool TRidovDataset::BuildView(bool dropPosition, bool cancellable) {
     }
     if (!cancelled) cancelled = !goOn(int64_t(nodes.size()));
     if (!cancelled && reversed) std::reverse(fresh.begin(), fresh.end());
+    // The store positions of the new view, when it will be kept as the full
+    // view and they are known.
+    RecordOrder positions;
+    bool samePositions = false;  // the kept view's, as they are
+    const bool keeping = sorting && !rangeActive_ && FilterPassesAll();
     if (!cancelled && sorting && !presorted) {
         const auto& key = keys_[kiSort].storeFields;
         const bool caseInsensitive = (sortOptions_ & vsoCaseInsensitive) != 0;
         const bool descend = (sortOptions_ & vsoDescendSort) != 0;
-        if (afterLoad && fresh.size() == count) {
+        if ((afterLoad || (keeping && storeOrder)) && fresh.size() == count) {
             // Every record, in store order: an order remembered for this
-            // store's contents applies.
+            // store's contents applies after a load; the positions the sort
+            // gives are the records' store positions.
             RecordOrder order;
-            if (!RememberedSortOrder(order)) {
+            if (!afterLoad || !RememberedSortOrder(order)) {
                 order = SortedRecordOrder(fresh, key, caseInsensitive, descend);
-                SortOrderFound(order);
+                if (afterLoad) SortOrderFound(order);
             }
             NodeList sorted(fresh.size());
             for (size_t i = 0; i < order.size(); ++i) sorted[i] = fresh[order[i]];
             fresh.swap(sorted);
+            if (keeping) positions = std::move(order);
         } else {
             SortRecordNodes(fresh, key, caseInsensitive, descend);
         }
         cancelled = !goOn(total);
+    } else if (!cancelled && keeping && fromFullView && sourcePositions != nullptr &&
+               fresh.size() == fullView_.nodes.size()) {
+        // The kept view again, or reversed.
+        if (reversed) {
+            positions = fullView_.positions;
+            std::reverse(positions.begin(), positions.end());
+        } else {
+            samePositions = true;
+        }
     }
     if (cancelled) {
         spareView_.swap(fresh);
@@ -208,6 +263,7 @@ bool TRidovDataset::BuildView(bool dropPosition, bool cancellable) {
         // Every record: kept for the filters to come. The spare list goes,
         // so that the kept one costs no memory the view did not cost before.
         fullView_.nodes.assign(view_.begin(), view_.end());
+        if (!samePositions) fullView_.positions = std::move(positions);
         fullView_.store = store_->Identity();
         fullView_.changeCount = store_->ChangeCount();
         fullView_.signature = signature;
@@ -237,6 +293,7 @@ void TRidovDataset::TakeSnapshot(ViewSnapshot& out) const {
     out.filtered = filtered_;
     out.rangeActive = rangeActive_;
     out.filterOptions = filterOptions_;
+    out.marks = marks_;
     out.markFirst = markFirst_;
     out.markLast = markLast_;
     out.sortOptions = sortOptions_;
@@ -263,6 +320,7 @@ void TRidovDataset::RestoreSnapshot(ViewSnapshot& from) {
     filtered_ = from.filtered;
     rangeActive_ = from.rangeActive;
     filterOptions_ = from.filterOptions;
+    marks_ = std::move(from.marks);
     markFirst_ = from.markFirst;
     markLast_ = from.markLast;
     sortOptions_ = from.sortOptions;
@@ -334,7 +392,7 @@ bool TRidovDataset::FullViewValid(const std::string& signature) const {
 }
 
 bool TRidovDataset::FilterPassesAll() const {
-    return !filtered_ || (conditions_.empty() && !onFilterRecord && markFirst_ == 0);
+    return !filtered_ || (conditions_.empty() && !onFilterRecord && !marks_);
 }
 
 namespace {
@@ -426,8 +484,8 @@ TRidovDataset::FilterRun TRidovDataset::PrefixRun() const {
     if (!TextSortField(first)) return {all};
     const std::string prefix = prepared_.RequiredPrefix(first);
     if (prefix.empty()) return {all};
-    const bool allPass = !onFilterRecord && markFirst_ == 0 && prepared_.PrefixDecides(first) &&
-                         RanksAreUpperCaseClasses();
+    const bool allPass =
+        !onFilterRecord && !marks_ && prepared_.PrefixDecides(first) && RanksAreUpperCaseClasses();
     return {RunStartingWith(all, first, prefix, (sortOptions_ & vsoDescendSort) != 0), allPass};
 }
 

@@ -27,9 +27,6 @@ struct RecordNode {
     uint8_t* values = nullptr;  // current value buffer; null once removed
     uint32_t storedSize = 0;    // bytes of this record in a table image
     RecordStatus status = rsUnchanged;
-    // Set by a filter computed outside the datasets (a search over an index
-    // of the store) for TRidovDataset::SetMarkFilter; in the node's padding.
-    uint8_t mark = 0;
 
     bool IsLive() const { return status != rsDeleted && status != rsRemoved; }
 };

@@ -212,6 +212,9 @@ TEST(CatalogSearchScan, TheIndexShowsWhatAPlainScanShows) {
     }
     TRidovTable t;
     t.SetTableName(path);
+    // As the catalog opens: by name, ignoring case.
+    t.SetSortOptions(ridov::vsoCaseInsensitive);
+    t.SetIndexFieldNames("NAME");
     t.Open();
     std::vector<Record> records;
     for (t.First(); !t.Eof(); t.Next()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "engine/text/Win1251.h"
 #include "support/DatasetFixture.h"
@@ -114,37 +115,57 @@ TEST_F(FilterTest, OnFilterRecordSeesTheExaminedRecordAfterTheText) {
     EXPECT_EQ(t.State(), DataSetState::Browse);
 }
 
-// Records a search chose by marking them: the marks combine with the text
-// and the callback, keep the view's order, and a prefix filter on a sorted
-// view must still test them.
+// Records a search chose by marks of their store positions: the marks
+// combine with the text and the callback, keep the view's order (also when
+// read by the positions a kept sorted view holds), and a prefix filter on a
+// sorted view must still test them.
 TEST_F(FilterTest, MarkedRecordsCombineWithTheRestOfTheFilter) {
-    const std::map<std::string, uint8_t> marks = {{"1", 2}, {"3", 2}, {"4", 3}, {"5", 9}};
-    for (t.First(); !t.Eof(); t.Next()) {
-        const auto mark = marks.find(t.FieldByName("ID").AsString());
-        t.View()[size_t(t.RecNo() - 1)]->mark = mark == marks.end() ? 0 : mark->second;
+    auto marks = std::make_shared<std::vector<uint8_t>>();
+    const std::map<std::string, uint8_t> byId = {{"1", 2}, {"3", 2}, {"4", 3}, {"5", 9}};
+    const TRidovCursor& store = *t.Cursor();
+    std::string scratch;
+    size_t second = 0;
+    for (const RecordNode* node : store.Nodes()) {
+        const std::string id(store.ValueText(*store.FindField("ID"), node->values, scratch));
+        if (id == "2") second = marks->size();
+        const auto mark = byId.find(id);
+        marks->push_back(mark == byId.end() ? 0 : mark->second);
     }
     t.SetFiltered(true);
-    t.SetMarkFilter(2, 3);
+    t.SetMarkFilter(marks, 2, 3);
     EXPECT_EQ(Values(t, "ID"), "1,3,4");
     EXPECT_EQ(Ids("IDBREND = 15"), "1,4");
-    t.SetMarkFilter(2, 2);
+    t.SetMarkFilter(marks, 2, 2);
     EXPECT_EQ(Values(t, "ID"), "1");
-    t.SetMarkFilter(0, 5);
+    t.SetMarkFilter(nullptr, 2, 2);
     EXPECT_EQ(Values(t, "ID"), "1,2,4");
 
+    // Sorted with every record shown, then narrowed: the marks are read by
+    // the kept view's positions.
+    t.SetFilter("");
     t.SetSortOptions(vsoCaseInsensitive);
     t.SetIndexFieldNames("NAME");
+    EXPECT_EQ(Values(t, "ID"), "4,3,1,2,5");
     EXPECT_EQ(Ids("NAME LIKE 'бол*'"), "1,2");
-    t.SetMarkFilter(2, 9);
+    t.SetMarkFilter(marks, 2, 9);
     EXPECT_EQ(Values(t, "ID"), "1");
     t.SetFilter("");
     EXPECT_EQ(Values(t, "ID"), "4,3,1,5");
+    // A mark changed between calls counts at the next rebuild.
+    (*marks)[second] = 9;
+    t.SetMarkFilter(marks, 2, 9);
+    EXPECT_EQ(Values(t, "ID"), "4,3,1,2,5");
+    (*marks)[second] = 0;
+    t.SetSortOptions(vsoCaseInsensitive | vsoDescendSort);
+    EXPECT_EQ(Values(t, "ID"), "5,1,3,4");
     // Cancelled: the marks in force stay those of before.
     t.onViewProgress = [](int64_t, int64_t) { return false; };
-    EXPECT_THROW(t.SetMarkFilter(0, 0), DatabaseError);
+    EXPECT_THROW(t.SetMarkFilter(nullptr, 0, 0), DatabaseError);
     t.onViewProgress = nullptr;
-    EXPECT_EQ(Values(t, "ID"), "4,3,1,5");
+    EXPECT_EQ(Values(t, "ID"), "5,1,3,4");
     EXPECT_TRUE(t.MarkFilterActive());
+    t.SetMarkFilter(nullptr, 0, 0);
+    EXPECT_EQ(Values(t, "ID"), "5,2,1,3,4");
 }
 
 }  // namespace
