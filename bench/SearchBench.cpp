@@ -120,38 +120,6 @@ BENCHMARK(BM_SearchKeystrokeToPaintedGrid)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.3);
 
-void BM_Probe(benchmark::State& state) {
-    Catalog& catalog = SharedCatalog();
-    ridov::TRidovTable& t = catalog.dm.vtPrice;
-    const std::string typed = text::Utf8ToCp1251(Keystrokes()[size_t(state.range(0))]);
-    core::CatalogSearch search;
-    search.Apply(t, typed);
-    using C = std::chrono::steady_clock;
-    double a = 0, b = 0, c = 0, d = 0;
-    int n = 0;
-    for (auto _ : state) {
-        auto t0 = C::now();
-        search.Apply(t, "");
-        auto t1 = C::now();
-        search.Apply(t, typed);
-        auto t2 = C::now();
-        catalog.Paint();
-        auto t3 = C::now();
-        catalog.view.Grid()->ScrollToCurrent();
-        auto t4 = C::now();
-        a += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        b += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        c += std::chrono::duration<double, std::milli>(t3 - t2).count();
-        d += std::chrono::duration<double, std::milli>(t4 - t3).count();
-        ++n;
-    }
-    state.counters["clear"] = a / n;
-    state.counters["apply"] = b / n;
-    state.counters["paint"] = c / n;
-    state.counters["scroll"] = d / n;
-}
-BENCHMARK(BM_Probe)->Arg(0)->Arg(5)->Arg(6)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(0.3);
-
 // ---- SQLite ----
 
 void Check(sqlite3* db, int rc) {
