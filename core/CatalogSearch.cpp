@@ -45,7 +45,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\xA0';
 }
 
-// Interns words as numbers in the order they are first seen.
+// Interns words as numbers in the order they are first seen. A slot holds
+// where its word lies, so that a probe reads the slot and, only when the
+// hashes agree, the word.
 class WordTable {
   public:
     uint32_t Intern(std::string_view word) {
@@ -54,12 +56,14 @@ class WordTable {
         for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
             Slot& slot = slots_[at];
             if (slot.id == kEmpty) {
-                slot = {hash, uint32_t(count_)};
+                slot = {hash, uint32_t(bytes_.size()), uint32_t(word.size()), uint32_t(count_)};
                 starts_.push_back(uint32_t(bytes_.size()));
                 bytes_.append(word);
                 return uint32_t(count_++);
             }
-            if (slot.hash == hash && Word(slot.id) == word) return slot.id;
+            if (slot.hash == hash && slot.size == word.size() &&
+                std::memcmp(bytes_.data() + slot.start, word.data(), word.size()) == 0)
+                return slot.id;
         }
     }
     size_t Count() const { return count_; }
@@ -72,11 +76,23 @@ class WordTable {
     static constexpr uint32_t kEmpty = UINT32_MAX;
     struct Slot {
         uint64_t hash = 0;
+        uint32_t start = 0;
+        uint32_t size = 0;
         uint32_t id = kEmpty;
     };
+    // Eight bytes a step: names are long and a catalog has a million.
     static uint64_t Hash(std::string_view word) {
-        uint64_t h = 14695981039346656037ull;
-        for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        uint64_t h = word.size() * 0x9E3779B97F4A7C15ull;
+        size_t at = 0;
+        for (; at + 8 <= word.size(); at += 8) {
+            uint64_t chunk;
+            std::memcpy(&chunk, word.data() + at, 8);
+            h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, word.data() + at, word.size() - at);
+        h = (h ^ tail) * 0x94D049BB133111EBull;
         return h ^ (h >> 29);
     }
     void Grow() {
