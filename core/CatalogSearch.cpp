@@ -41,6 +41,25 @@ size_t FindBytes(const char* text, size_t from, size_t to, std::string_view need
 #endif
 }
 
+// How many record starts lie in [from, to): eight bytes a step.
+size_t CountRecordStarts(const char* from, const char* to) {
+    size_t count = 0;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    for (; from + 8 <= to; from += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, from, 8);
+        // Bytes equal to the mark become zero; each zero byte gets its high
+        // bit set, and only those.
+        const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(kRecordStart));
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        // A one in each such byte, summed into the top byte.
+        count += size_t(((zero >> 7) * kOnes) >> 56);
+    }
+    for (; from < to; ++from) count += *from == kRecordStart ? 1 : 0;
+    return count;
+}
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\xA0';
 }
@@ -197,6 +216,7 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
     }
     codes_ += kRecordStart;
     nameStart_.push_back(uint32_t(nameWords_.size()));
+    for (char c : codes_) inCodes_[static_cast<unsigned char>(c)] = true;
 
     // Numbers in the words' sorted order, so that the words a typed word
     // begins are one range of numbers.
@@ -258,7 +278,7 @@ void CatalogSearchIndex::FindCodeIn(std::string_view key, bool startOnly, size_t
             record = uint32_t(checkpoint) * kCheckpoint;
             counted = checkpoints_[checkpoint];
         }
-        record += uint32_t(std::count(text + counted + 1, text + hit + 1, kRecordStart));
+        record += uint32_t(CountRecordStarts(text + counted + 1, text + hit + 1));
         counted = hit;
         const bool start = text[hit - 1] == kCodeStart;
         const char after = text[hit + key.size()];
@@ -275,6 +295,8 @@ void CatalogSearchIndex::FindCodeIn(std::string_view key, bool startOnly, size_t
 }
 
 std::vector<SearchHit> CatalogSearchIndex::FindCode(std::string_view key, bool startOnly) const {
+    for (char c : key)
+        if (!inCodes_[static_cast<unsigned char>(c)]) return {};
     // In pieces that start at checkpoints, side by side.
     const unsigned pieces = ridov::PiecesFor(recordCount_, 200000, 4);
     std::vector<std::vector<SearchHit>> found(pieces);
@@ -383,17 +405,17 @@ std::vector<SearchHit> CatalogSearchIndex::Find(std::string_view text) const {
             }
         }
     }
-    // A single word found in no name finds what it finds as the whole
-    // text's code.
-    if (!anyName && (codeWords != everyWord || query.words.size() == 1)) return codeHits;
-    // The words that may be codes instead, found as codes (a single word's
-    // code is the whole text's).
+    // A single word's code is the whole text's: its code hits are those.
+    if (query.words.size() == 1) codeWords = 0;
+    if (!anyName && codeWords != everyWord) return codeHits;
+    // The words that may be codes instead, found as codes.
     std::vector<std::vector<SearchHit>> inCodes(query.words.size());
     for (size_t k = 0; k < query.words.size(); ++k) {
         const std::string& code = query.words[k].code;
-        if (code.empty()) continue;
-        inCodes[k] = code == query.whole ? codeHits : FindCode(code, code.size() < kFragmentLength);
+        if ((codeWords >> k) & 1) inCodes[k] = FindCode(code, code.size() < kFragmentLength);
     }
+    // Each list is walked once along the records.
+    std::vector<size_t> inCodeAt(query.words.size(), 0);
 
     std::vector<SearchHit> hits;
     size_t nextCode = 0;
@@ -404,9 +426,10 @@ std::vector<SearchHit> CatalogSearchIndex::Find(std::string_view text) const {
             found = true;
             for (size_t k = 0; found && k < query.words.size(); ++k) {
                 if ((here >> k) & 1) continue;
-                found = std::binary_search(
-                    inCodes[k].begin(), inCodes[k].end(), SearchHit{r, SearchRank::Name},
-                    [](const SearchHit& a, const SearchHit& b) { return a.record < b.record; });
+                const std::vector<SearchHit>& list = inCodes[k];
+                size_t& at = inCodeAt[k];
+                while (at < list.size() && list[at].record < r) ++at;
+                found = at < list.size() && list[at].record == r;
             }
         }
         while (nextCode < codeHits.size() && codeHits[nextCode].record < r)

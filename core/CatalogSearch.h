@@ -27,6 +27,7 @@
 // Thread safety: GUI thread; the index is read-only once built.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,6 +73,8 @@ class CatalogSearchIndex {
     uint64_t storeChanges_ = 0;
     size_t recordCount_ = 0;
     std::string codes_;
+    // Which characters any code holds: a key with another finds no code.
+    std::array<bool, 256> inCodes_{};
     std::vector<uint32_t> checkpoints_;  // where every kCheckpoint-th record starts
     std::vector<uint32_t> nameOf_;       // per record, its distinct name's number
     std::vector<uint32_t> nameWords_;    // each distinct name's word numbers
