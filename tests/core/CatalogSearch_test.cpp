@@ -111,9 +111,10 @@ TEST_F(CatalogSearchTest, FindsCodesAndNamesAsAClerkTypesThem) {
         {"TT45", "108", "108", ""},
         {"ке2045", "104,105", "104", ""},  // Cyrillic look-alikes
         {"KE2045", "104,105", "104", ""},
-        {"O100", "106", "106", ""},  // the letter O
-        {"0100", "107", "107", ""},  // the digit 0
-        {"100", "106,107", "", ""},  // a fragment of both
+        {"Kе-2045", "104,105", "104", ""},  // Latin K, Cyrillic е
+        {"O100", "106", "106", ""},         // the letter O
+        {"0100", "107", "107", ""},         // the digit 0
+        {"100", "106,107", "", ""},         // a fragment of both
         {"320101031", "103", "103", ""},
         {"масл фильтр", "101,102", "", ""},  // words in any order
         {"фильтр W712", "101", "101", ""},   // a name word and a code
