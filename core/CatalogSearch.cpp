@@ -172,7 +172,9 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
 
     codes_.reserve(nodes.size() * 20);
     checkpoints_.reserve(nodes.size() / kCheckpoint + 1);
-    nameOf_.reserve(nodes.size());
+    std::vector<uint32_t> nameOf;
+    std::vector<uint32_t> nameWords;
+    nameOf.reserve(nodes.size());
     WordTable names;
     WordTable words;
     std::string scratch;
@@ -209,13 +211,13 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
                                           : std::string_view();
         const size_t before = names.Count();
         const uint32_t number = names.Intern(name);
-        nameOf_.push_back(number);
+        nameOf.push_back(number);
         if (names.Count() == before) continue;
-        nameStart_.push_back(uint32_t(nameWords_.size()));
-        for (const std::string& key : SearchWordKeys(name)) nameWords_.push_back(words.Intern(key));
+        nameStart_.push_back(uint32_t(nameWords.size()));
+        for (const std::string& key : SearchWordKeys(name)) nameWords.push_back(words.Intern(key));
     }
     codes_ += kRecordStart;
-    nameStart_.push_back(uint32_t(nameWords_.size()));
+    nameStart_.push_back(uint32_t(nameWords.size()));
     for (char c : codes_) inCodes_[static_cast<unsigned char>(c)] = true;
 
     // Numbers in the words' sorted order, so that the words a typed word
@@ -232,9 +234,10 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
         words_.append(words.Word(order[i]));
     }
     wordStart_.push_back(uint32_t(words_.size()));
-    for (uint32_t& id : nameWords_) id = number[id];
+    for (uint32_t& id : nameWords) id = number[id];
+    nameWords_.Assign(nameWords);
+    nameOf_.Assign(nameOf);
     codes_.shrink_to_fit();
-    nameWords_.shrink_to_fit();
     nameStart_.shrink_to_fit();
 }
 
@@ -244,8 +247,8 @@ bool CatalogSearchIndex::Describes(const ridov::TRidovCursor& store) const {
 }
 
 size_t CatalogSearchIndex::MemoryBytes() const {
-    return codes_.capacity() + checkpoints_.capacity() * 4 + nameOf_.capacity() * 4 +
-           nameWords_.capacity() * 4 + nameStart_.capacity() * 4 + words_.capacity() +
+    return codes_.capacity() + checkpoints_.capacity() * 4 + nameOf_.MemoryBytes() +
+           nameWords_.MemoryBytes() + nameStart_.capacity() * 4 + words_.capacity() +
            wordStart_.capacity() * 4;
 }
 
@@ -389,12 +392,16 @@ std::vector<SearchHit> CatalogSearchIndex::Find(std::string_view text) const {
         if (!word.code.empty()) codeWords |= uint64_t(1) << k;
         if (word.nameImpossible) continue;
         for (size_t n = 0; n < names; ++n) {
-            const uint32_t* first = nameWords_.data() + nameStart_[n];
-            const uint32_t* last = nameWords_.data() + nameStart_[n + 1];
+            const uint32_t first = nameStart_[n];
+            const uint32_t last = nameStart_[n + 1];
             bool all = true;
             for (const auto& [lo, hi] : word.ranges) {
-                if (!std::any_of(first, last,
-                                 [lo = lo, hi = hi](uint32_t id) { return id >= lo && id < hi; })) {
+                bool begun = false;
+                for (uint32_t at = first; !begun && at < last; ++at) {
+                    const uint32_t id = nameWords_[at];
+                    begun = id >= lo && id < hi;
+                }
+                if (!begun) {
                     all = false;
                     break;
                 }

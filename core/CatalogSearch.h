@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PackedNumbers.h"
+
 namespace ridov {
 class TRidovCursor;
 class TRidovTable;
@@ -76,8 +78,8 @@ class CatalogSearchIndex {
     // Which characters any code holds: a key with another finds no code.
     std::array<bool, 256> inCodes_{};
     std::vector<uint32_t> checkpoints_;  // where every kCheckpoint-th record starts
-    std::vector<uint32_t> nameOf_;       // per record, its distinct name's number
-    std::vector<uint32_t> nameWords_;    // each distinct name's word numbers
+    PackedNumbers nameOf_;               // per record, its distinct name's number
+    PackedNumbers nameWords_;            // each distinct name's word numbers
     std::vector<uint32_t> nameStart_;    // per distinct name, and one past the end
     std::string words_;                  // the distinct word keys, sorted, back to back
     std::vector<uint32_t> wordStart_;    // per distinct word, and one past the end
