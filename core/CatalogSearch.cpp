@@ -159,42 +159,55 @@ struct CatalogSearchIndex::Query {
     std::vector<Word> words;
 };
 
-CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
-    : storeIdentity_(store.Identity()),
-      storeChanges_(store.ChangeCount()),
-      recordCount_(store.Nodes().size()) {
+namespace {
+
+// What one piece of the records gives the index, built beside the others.
+struct IndexPiece {
+    std::string codes;
+    std::vector<uint32_t> checkpoints;  // in `codes`
+    std::vector<uint32_t> nameOf;       // numbers into `names`
+    WordTable names;
+    WordTable words;
+    std::vector<uint32_t> nameStart;  // per name of `names`, into nameWords
+    std::vector<uint32_t> nameWords;  // numbers into `words`
+};
+
+void BuildPiece(const ridov::TRidovCursor& store, size_t first, size_t last, IndexPiece& piece) {
     const ridov::NodeList& nodes = store.Nodes();
     std::vector<const ridov::TRidovField*> codeFields;
     for (const char* name : kCodeFields)
         if (const ridov::TRidovField* field = store.FindField(name)) codeFields.push_back(field);
     const ridov::TRidovField* nameField = store.FindField(kNameField);
     const auto& codeChars = CodeChars();
-
-    codes_.reserve(nodes.size() * 20);
-    checkpoints_.reserve(nodes.size() / kCheckpoint + 1);
-    std::vector<uint32_t> nameOf;
-    std::vector<uint32_t> nameWords;
-    nameOf.reserve(nodes.size());
-    WordTable names;
-    WordTable words;
+    std::string& codes = piece.codes;
+    codes.reserve((last - first) * 20);
+    piece.nameOf.reserve(last - first);
     std::string scratch;
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    // The store keeps one copy of a text that many records share: a name
+    // met again at the same place is the same name, without a lookup.
+    struct Seen {
+        const char* data = nullptr;
+        size_t size = 0;
+        uint32_t number = 0;
+    };
+    std::vector<Seen> seen(size_t(1) << 14);
+    for (size_t i = first; i < last; ++i) {
         const ridov::RecordNode* node = nodes[i];
-        if (i % kCheckpoint == 0) checkpoints_.push_back(uint32_t(codes_.size()));
-        const size_t recordStart = codes_.size();
-        codes_ += kRecordStart;
+        if (i % kCheckpoint == 0) piece.checkpoints.push_back(uint32_t(codes.size()));
+        const size_t recordStart = codes.size();
+        codes += kRecordStart;
         const bool live = node->IsLive();
         for (const ridov::TRidovField* field : codeFields) {
             if (!live) break;
             const std::string_view value = store.ValueText(*field, node->values, scratch);
-            const size_t keyStart = codes_.size();
-            codes_ += kCodeStart;
+            const size_t keyStart = codes.size();
+            codes += kCodeStart;
             for (char c : value)
-                if (const char k = codeChars[static_cast<unsigned char>(c)]) codes_ += k;
-            const std::string_view key(codes_.data() + keyStart, codes_.size() - keyStart);
+                if (const char k = codeChars[static_cast<unsigned char>(c)]) codes += k;
+            const std::string_view key(codes.data() + keyStart, codes.size() - keyStart);
             // A record's codes are often one code written twice (ARTIKUL0
             // is ARTIKUL without punctuation): kept once.
-            const std::string_view earlier(codes_.data() + recordStart + 1,
+            const std::string_view earlier(codes.data() + recordStart + 1,
                                            keyStart - recordStart - 1);
             bool repeated = key.size() == 1;
             for (size_t at = 0; !repeated && at < earlier.size();) {
@@ -203,21 +216,80 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
                 repeated = earlier.substr(at, end - at) == key;
                 at = end;
             }
-            if (repeated) codes_.resize(keyStart);
+            if (repeated) codes.resize(keyStart);
         }
         // A name is read into words once for all the records that have it.
         const std::string_view name = live && nameField
                                           ? store.ValueText(*nameField, node->values, scratch)
                                           : std::string_view();
-        const size_t before = names.Count();
-        const uint32_t number = names.Intern(name);
-        nameOf.push_back(number);
-        if (names.Count() == before) continue;
-        nameStart_.push_back(uint32_t(nameWords.size()));
-        for (const std::string& key : SearchWordKeys(name)) nameWords.push_back(words.Intern(key));
+        Seen& place = seen[(reinterpret_cast<uintptr_t>(name.data()) >> 3) & (seen.size() - 1)];
+        if (place.data == name.data() && place.size == name.size() && !name.empty()) {
+            piece.nameOf.push_back(place.number);
+            continue;
+        }
+        const size_t before = piece.names.Count();
+        const uint32_t number = piece.names.Intern(name);
+        piece.nameOf.push_back(number);
+        if (live && nameField != nullptr && name.data() != scratch.data())
+            place = {name.data(), name.size(), number};
+        if (piece.names.Count() == before) continue;
+        piece.nameStart.push_back(uint32_t(piece.nameWords.size()));
+        for (const std::string& key : SearchWordKeys(name))
+            piece.nameWords.push_back(piece.words.Intern(key));
+    }
+    piece.nameStart.push_back(uint32_t(piece.nameWords.size()));
+}
+
+}  // namespace
+
+CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
+    : storeIdentity_(store.Identity()),
+      storeChanges_(store.ChangeCount()),
+      recordCount_(store.Nodes().size()) {
+    // Pieces of whole checkpoints, side by side on the machine's cores.
+    const unsigned count = ridov::PiecesFor(recordCount_, 100000, 4);
+    std::vector<IndexPiece> pieces(count);
+    std::vector<std::function<void()>> tasks;
+    const size_t blocks = (recordCount_ + kCheckpoint - 1) / kCheckpoint;
+    for (unsigned p = 0; p < count; ++p) {
+        const size_t first = std::min(recordCount_, blocks * p / count * kCheckpoint);
+        const size_t last = std::min(recordCount_, blocks * (p + 1) / count * kCheckpoint);
+        tasks.push_back(
+            [&store, first, last, &piece = pieces[p]] { BuildPiece(store, first, last, piece); });
+    }
+    ridov::RunTogether(tasks);
+
+    // The pieces one after another: the codes as they are, the names and
+    // words of the later pieces renumbered into the first's.
+    size_t codeBytes = 1;
+    for (const IndexPiece& piece : pieces) codeBytes += piece.codes.size();
+    codes_.reserve(codeBytes);
+    std::vector<uint32_t> nameOf;
+    nameOf.reserve(recordCount_);
+    std::vector<uint32_t> nameStart;  // per name, into nameWords
+    std::vector<uint32_t> nameWords;
+    WordTable names;
+    WordTable words;
+    for (IndexPiece& piece : pieces) {
+        for (uint32_t at : piece.checkpoints) checkpoints_.push_back(uint32_t(codes_.size() + at));
+        codes_ += piece.codes;
+        std::string().swap(piece.codes);
+        std::vector<uint32_t> wordNumber(piece.words.Count());
+        for (uint32_t w = 0; w < wordNumber.size(); ++w)
+            wordNumber[w] = words.Intern(piece.words.Word(w));
+        std::vector<uint32_t> nameNumber(piece.names.Count());
+        for (uint32_t n = 0; n < nameNumber.size(); ++n) {
+            const size_t before = names.Count();
+            nameNumber[n] = names.Intern(piece.names.Word(n));
+            if (names.Count() == before) continue;
+            nameStart.push_back(uint32_t(nameWords.size()));
+            for (uint32_t at = piece.nameStart[n]; at < piece.nameStart[n + 1]; ++at)
+                nameWords.push_back(wordNumber[piece.nameWords[at]]);
+        }
+        for (uint32_t n : piece.nameOf) nameOf.push_back(nameNumber[n]);
     }
     codes_ += kRecordStart;
-    nameStart_.push_back(uint32_t(nameWords.size()));
+    nameStart.push_back(uint32_t(nameWords.size()));
     for (char c : codes_) inCodes_[static_cast<unsigned char>(c)] = true;
 
     // Numbers in the words' sorted order, so that the words a typed word
@@ -234,11 +306,32 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
         words_.append(words.Word(order[i]));
     }
     wordStart_.push_back(uint32_t(words_.size()));
-    for (uint32_t& id : nameWords) id = number[id];
-    nameWords_.Assign(nameWords);
+    // Per word, the distinct names it stands in, in their order.
+    nameCount_ = nameStart.size() - 1;
+    std::vector<uint32_t> filled(order.size() + 1, 0);
+    std::vector<uint32_t> lastName(order.size(), UINT32_MAX);
+    for (uint32_t n = 0; n < nameCount_; ++n) {
+        for (uint32_t at = nameStart[n]; at < nameStart[n + 1]; ++at) {
+            const uint32_t w = number[nameWords[at]];
+            if (lastName[w] == n) continue;
+            lastName[w] = n;
+            ++filled[w + 1];
+        }
+    }
+    for (size_t w = 1; w < filled.size(); ++w) filled[w] += filled[w - 1];
+    wordNameStart_ = filled;
+    std::vector<uint32_t> wordNames(filled.back());
+    std::fill(lastName.begin(), lastName.end(), UINT32_MAX);
+    for (uint32_t n = 0; n < nameCount_; ++n) {
+        for (uint32_t at = nameStart[n]; at < nameStart[n + 1]; ++at) {
+            const uint32_t w = number[nameWords[at]];
+            if (lastName[w] == n) continue;
+            lastName[w] = n;
+            wordNames[filled[w]++] = n;
+        }
+    }
+    wordNames_.Assign(wordNames);
     nameOf_.Assign(nameOf);
-    codes_.shrink_to_fit();
-    nameStart_.shrink_to_fit();
 }
 
 bool CatalogSearchIndex::Describes(const ridov::TRidovCursor& store) const {
@@ -248,7 +341,7 @@ bool CatalogSearchIndex::Describes(const ridov::TRidovCursor& store) const {
 
 size_t CatalogSearchIndex::MemoryBytes() const {
     return codes_.capacity() + checkpoints_.capacity() * 4 + nameOf_.MemoryBytes() +
-           nameWords_.MemoryBytes() + nameStart_.capacity() * 4 + words_.capacity() +
+           wordNames_.MemoryBytes() + wordNameStart_.capacity() * 4 + words_.capacity() +
            wordStart_.capacity() * 4;
 }
 
@@ -382,34 +475,31 @@ std::vector<SearchHit> CatalogSearchIndex::Find(std::string_view text) const {
     if (!wordsPossible) return codeHits;
 
     // Per distinct name, the words it answers (a bit each).
-    const size_t names = nameStart_.size() - 1;
-    std::vector<uint64_t> answered(names, 0);
+    std::vector<uint64_t> answered(nameCount_, 0);
     uint64_t everyWord = 0, codeWords = 0;
     bool anyName = false;
+    std::vector<uint8_t> begun(nameCount_);
     for (size_t k = 0; k < query.words.size(); ++k) {
         const Query::Word& word = query.words[k];
         everyWord |= uint64_t(1) << k;
         if (!word.code.empty()) codeWords |= uint64_t(1) << k;
         if (word.nameImpossible) continue;
-        for (size_t n = 0; n < names; ++n) {
-            const uint32_t first = nameStart_[n];
-            const uint32_t last = nameStart_[n + 1];
-            bool all = true;
-            for (const auto& [lo, hi] : word.ranges) {
-                bool begun = false;
-                for (uint32_t at = first; !begun && at < last; ++at) {
-                    const uint32_t id = nameWords_[at];
-                    begun = id >= lo && id < hi;
-                }
-                if (!begun) {
-                    all = false;
-                    break;
-                }
+        // A name answers the word when each of its pieces begins one of
+        // the name's words: counted piece by piece over the names of the
+        // words in each piece's range.
+        std::fill(begun.begin(), begun.end(), 0);
+        const size_t pieces = std::min<size_t>(word.ranges.size(), UINT8_MAX);
+        for (size_t p = 0; p < pieces; ++p) {
+            const auto [lo, hi] = word.ranges[p];
+            for (uint32_t at = wordNameStart_[lo]; at < wordNameStart_[hi]; ++at) {
+                uint8_t& n = begun[wordNames_[at]];
+                if (n == p) n = uint8_t(p + 1);
             }
-            if (all) {
-                answered[n] |= uint64_t(1) << k;
-                anyName = true;
-            }
+        }
+        for (size_t n = 0; n < nameCount_; ++n) {
+            if (begun[n] != pieces) continue;
+            answered[n] |= uint64_t(1) << k;
+            anyName = true;
         }
     }
     // A single word's code is the whole text's: its code hits are those.

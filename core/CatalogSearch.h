@@ -15,10 +15,10 @@
 // of every record, in code form, lie back to back in one text (each after a
 // '\n', each record after a '\x01'), which a search reads through once,
 // on the machine's cores. Names are indexed as distinct names, since a
-// catalog has far fewer names than products: each distinct name holds its
-// words as numbers into the sorted list of the catalog's distinct words,
-// so that a typed word begins exactly one range of numbers, and each record
-// holds the number of its name.
+// catalog has far fewer names than products: the catalog's distinct words
+// are sorted, so that a typed word begins exactly one range of them; each
+// word lists the distinct names it stands in, and each record holds the
+// number of its name.
 //
 // A search sets a mark per record of the store (by its position in the
 // store's node list) and has the catalog table filter by those marks,
@@ -79,10 +79,11 @@ class CatalogSearchIndex {
     std::array<bool, 256> inCodes_{};
     std::vector<uint32_t> checkpoints_;  // where every kCheckpoint-th record starts
     PackedNumbers nameOf_;               // per record, its distinct name's number
-    PackedNumbers nameWords_;            // each distinct name's word numbers
-    std::vector<uint32_t> nameStart_;    // per distinct name, and one past the end
-    std::string words_;                  // the distinct word keys, sorted, back to back
-    std::vector<uint32_t> wordStart_;    // per distinct word, and one past the end
+    size_t nameCount_ = 0;
+    PackedNumbers wordNames_;              // per word, the distinct names it stands in
+    std::vector<uint32_t> wordNameStart_;  // per word, and one past the end
+    std::string words_;                    // the distinct word keys, sorted, back to back
+    std::vector<uint32_t> wordStart_;      // per distinct word, and one past the end
 };
 
 // The search of one catalog table.
