@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -24,6 +25,8 @@ constexpr char kCodeStart = '\n';
 constexpr char kRecordStart = '\x01';
 // A typed code this long or longer is looked for anywhere in a code.
 constexpr size_t kFragmentLength = 3;
+// Bytes after the codes text's end mark.
+constexpr size_t kTailRoom = 8;
 // Records between two checkpoints of the codes text.
 constexpr uint32_t kCheckpoint = 64;
 // At most this many words of a text count (a bit each).
@@ -288,7 +291,8 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
         }
         for (uint32_t n : piece.nameOf) nameOf.push_back(nameNumber[n]);
     }
-    codes_ += kRecordStart;
+    // The end, and room for a comparison to read past a last short code.
+    codes_.append(1 + kTailRoom, kRecordStart);
     nameStart.push_back(uint32_t(nameWords.size()));
     for (char c : codes_) inCodes_[static_cast<unsigned char>(c)] = true;
 
@@ -345,9 +349,57 @@ size_t CatalogSearchIndex::MemoryBytes() const {
            wordStart_.capacity() * 4;
 }
 
+void CatalogSearchIndex::FindCodeStartsIn(std::string_view key, size_t from, size_t to,
+                                          std::vector<SearchHit>& hits) const {
+    // A key of a character or two begins a good part of all codes: every
+    // code's start is tried, the marks found eight bytes a step, the
+    // records counted on the way.
+    const char* const text = codes_.data();
+    uint32_t record = uint32_t(std::lower_bound(checkpoints_.begin(), checkpoints_.end(), from) -
+                               checkpoints_.begin()) *
+                      kCheckpoint;
+    // `from` is the first record's start, which the walk counts.
+    --record;
+    auto visit = [&](size_t at) {
+        if (text[at] == kRecordStart) {
+            ++record;
+            return;
+        }
+        if (std::memcmp(text + at + 1, key.data(), key.size()) != 0) return;
+        const char after = text[at + 1 + key.size()];
+        const SearchRank rank = after == kCodeStart || after == kRecordStart
+                                    ? SearchRank::EqualCode
+                                    : SearchRank::CodeStart;
+        if (!hits.empty() && hits.back().record == record) {
+            hits.back().rank = std::min(hits.back().rank, rank);
+        } else {
+            hits.push_back({record, rank});
+        }
+    };
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    auto marks = [&](uint64_t chunk, char mark) {
+        const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(mark));
+        return ~(((x & kLow7) + kLow7) | x | kLow7);
+    };
+    size_t at = from;
+    for (; at + 8 <= to; at += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, text + at, 8);
+        for (uint64_t bits = marks(chunk, kCodeStart) | marks(chunk, kRecordStart); bits != 0;
+             bits &= bits - 1)
+            visit(at + size_t(std::countr_zero(bits)) / 8);
+    }
+    for (; at < to; ++at)
+        if (text[at] == kCodeStart || text[at] == kRecordStart) visit(at);
+}
+
 void CatalogSearchIndex::FindCodeIn(std::string_view key, bool startOnly, size_t from, size_t to,
                                     std::vector<SearchHit>& hits) const {
-    // A code's start is looked for with the mark before it.
+    if (startOnly) {
+        FindCodeStartsIn(key, from, to, hits);
+        return;
+    }
     std::string needle;
     if (startOnly) needle += kCodeStart;
     needle += key;
@@ -403,7 +455,7 @@ std::vector<SearchHit> CatalogSearchIndex::FindCode(std::string_view key, bool s
         const size_t last = checkpoints * (p + 1) / pieces;
         const size_t from = checkpoints_[first];
         // No code crosses a record's start, where the pieces are cut.
-        const size_t to = last < checkpoints ? checkpoints_[last] : codes_.size();
+        const size_t to = last < checkpoints ? checkpoints_[last] : codes_.size() - kTailRoom;
         tasks.push_back([this, key, startOnly, from, to, &found, p] {
             FindCodeIn(key, startOnly, from, to, found[p]);
         });
@@ -511,33 +563,48 @@ std::vector<SearchHit> CatalogSearchIndex::Find(std::string_view text) const {
         const std::string& code = query.words[k].code;
         if ((codeWords >> k) & 1) inCodes[k] = FindCode(code, code.size() < kFragmentLength);
     }
-    // Each list is walked once along the records.
-    std::vector<size_t> inCodeAt(query.words.size(), 0);
-
-    std::vector<SearchHit> hits;
-    size_t nextCode = 0;
-    for (uint32_t r = 0; r < recordCount_; ++r) {
-        const uint64_t here = answered[nameOf_[r]];
-        bool found = here == everyWord;
-        if (!found && (here | codeWords) == everyWord) {
-            found = true;
-            for (size_t k = 0; found && k < query.words.size(); ++k) {
-                if ((here >> k) & 1) continue;
-                const std::vector<SearchHit>& list = inCodes[k];
-                size_t& at = inCodeAt[k];
-                while (at < list.size() && list[at].record < r) ++at;
-                found = at < list.size() && list[at].record == r;
+    // The records in pieces side by side; each list is walked once along
+    // a piece's records.
+    auto byRecord = [](const SearchHit& hit, uint32_t r) { return hit.record < r; };
+    auto collect = [&](uint32_t first, uint32_t last, std::vector<SearchHit>& hits) {
+        std::vector<size_t> inCodeAt(query.words.size());
+        for (size_t k = 0; k < inCodes.size(); ++k)
+            inCodeAt[k] =
+                size_t(std::lower_bound(inCodes[k].begin(), inCodes[k].end(), first, byRecord) -
+                       inCodes[k].begin());
+        size_t nextCode = size_t(
+            std::lower_bound(codeHits.begin(), codeHits.end(), first, byRecord) - codeHits.begin());
+        for (uint32_t r = first; r < last; ++r) {
+            const uint64_t here = answered[nameOf_[r]];
+            bool found = here == everyWord;
+            if (!found && (here | codeWords) == everyWord) {
+                found = true;
+                for (size_t k = 0; found && k < query.words.size(); ++k) {
+                    if ((here >> k) & 1) continue;
+                    const std::vector<SearchHit>& list = inCodes[k];
+                    size_t& at = inCodeAt[k];
+                    while (at < list.size() && list[at].record < r) ++at;
+                    found = at < list.size() && list[at].record == r;
+                }
+            }
+            if (nextCode < codeHits.size() && codeHits[nextCode].record == r) {
+                hits.push_back(codeHits[nextCode++]);
+            } else if (found) {
+                hits.push_back({r, SearchRank::Name});
             }
         }
-        while (nextCode < codeHits.size() && codeHits[nextCode].record < r)
-            hits.push_back(codeHits[nextCode++]);
-        if (nextCode < codeHits.size() && codeHits[nextCode].record == r) {
-            hits.push_back(codeHits[nextCode++]);
-        } else if (found) {
-            hits.push_back({r, SearchRank::Name});
-        }
+    };
+    const unsigned pieces = ridov::PiecesFor(recordCount_, 200000, 4);
+    std::vector<std::vector<SearchHit>> found(pieces);
+    std::vector<std::function<void()>> tasks;
+    for (unsigned p = 0; p < pieces; ++p) {
+        const uint32_t first = uint32_t(recordCount_ * p / pieces);
+        const uint32_t last = uint32_t(recordCount_ * (p + 1) / pieces);
+        tasks.push_back([&collect, first, last, &hits = found[p]] { collect(first, last, hits); });
     }
-    hits.insert(hits.end(), codeHits.begin() + long(nextCode), codeHits.end());
+    ridov::RunTogether(tasks);
+    std::vector<SearchHit> hits = std::move(found[0]);
+    for (unsigned p = 1; p < pieces; ++p) hits.insert(hits.end(), found[p].begin(), found[p].end());
     return hits;
 }
 

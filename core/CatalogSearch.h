@@ -70,6 +70,8 @@ class CatalogSearchIndex {
     std::vector<SearchHit> FindCode(std::string_view key, bool startOnly) const;
     void FindCodeIn(std::string_view key, bool startOnly, size_t from, size_t to,
                     std::vector<SearchHit>& hits) const;
+    void FindCodeStartsIn(std::string_view key, size_t from, size_t to,
+                          std::vector<SearchHit>& hits) const;
 
     uint64_t storeIdentity_ = 0;
     uint64_t storeChanges_ = 0;
