@@ -264,7 +264,7 @@ CatalogSearchIndex::CatalogSearchIndex(const ridov::TRidovCursor& store)
 
     // The pieces one after another: the codes as they are, the names and
     // words of the later pieces renumbered into the first's.
-    size_t codeBytes = 1;
+    size_t codeBytes = 1 + kTailRoom;
     for (const IndexPiece& piece : pieces) codeBytes += piece.codes.size();
     codes_.reserve(codeBytes);
     std::vector<uint32_t> nameOf;
@@ -351,7 +351,8 @@ size_t CatalogSearchIndex::MemoryBytes() const {
 
 void CatalogSearchIndex::FindCodeStartsIn(std::string_view key, size_t from, size_t to,
                                           std::vector<SearchHit>& hits) const {
-    // A key of a character or two begins a good part of all codes: every
+    // REQUIRES: a key of one or two characters.
+    // Such a key begins a good part of all codes: every
     // code's start is tried, the marks found eight bytes a step, the
     // records counted on the way.
     const char* const text = codes_.data();
@@ -365,7 +366,7 @@ void CatalogSearchIndex::FindCodeStartsIn(std::string_view key, size_t from, siz
             ++record;
             return;
         }
-        if (std::memcmp(text + at + 1, key.data(), key.size()) != 0) return;
+        if (text[at + 1] != key[0] || (key.size() > 1 && text[at + 2] != key[1])) return;
         const char after = text[at + 1 + key.size()];
         const SearchRank rank = after == kCodeStart || after == kRecordStart
                                     ? SearchRank::EqualCode
