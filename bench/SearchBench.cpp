@@ -133,6 +133,9 @@ struct SqliteCatalog {
     SqliteCatalog() {
         Catalog& catalog = SharedCatalog();
         ridov::TRidovTable& t = catalog.dm.vtPrice;
+        // Every product, whatever an earlier benchmark left in the field.
+        catalog.view.SearchEdit()->clear();
+        catalog.view.RunSearch();
         Check(db, sqlite3_open(":memory:", &db));
         Check(db, sqlite3_exec(db,
                                "CREATE TABLE p(id TEXT, codes TEXT, name TEXT);"
