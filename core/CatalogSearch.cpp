@@ -352,47 +352,60 @@ size_t CatalogSearchIndex::MemoryBytes() const {
 void CatalogSearchIndex::FindCodeStartsIn(std::string_view key, size_t from, size_t to,
                                           std::vector<SearchHit>& hits) const {
     // REQUIRES: a key of one or two characters.
-    // Such a key begins a good part of all codes: every
-    // code's start is tried, the marks found eight bytes a step, the
-    // records counted on the way.
+    // Such a key begins a good part of all codes: every code's start is
+    // tried eight bytes a step, a code's mark and the key's characters
+    // after it found at once, the records counted on the way.
     const char* const text = codes_.data();
+    // `from` is the first record's start, which the walk counts.
     uint32_t record = uint32_t(std::lower_bound(checkpoints_.begin(), checkpoints_.end(), from) -
                                checkpoints_.begin()) *
-                      kCheckpoint;
-    // `from` is the first record's start, which the walk counts.
-    --record;
-    auto visit = [&](size_t at) {
-        if (text[at] == kRecordStart) {
-            ++record;
-            return;
-        }
-        if (text[at + 1] != key[0] || (key.size() > 1 && text[at + 2] != key[1])) return;
+                          kCheckpoint -
+                      1;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    // The high bit of each byte of `chunk` that is `c`, and only those.
+    auto equal = [](uint64_t chunk, char c) {
+        const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(c));
+        return ~(((x & kLow7) + kLow7) | x | kLow7);
+    };
+    auto count = [](uint64_t bits) { return uint32_t(((bits >> 7) * kOnes) >> 56); };
+    auto load = [text](size_t at) {
+        uint64_t chunk;
+        std::memcpy(&chunk, text + at, 8);
+        return chunk;
+    };
+    auto take = [&](size_t at, uint32_t of) {
         const char after = text[at + 1 + key.size()];
         const SearchRank rank = after == kCodeStart || after == kRecordStart
                                     ? SearchRank::EqualCode
                                     : SearchRank::CodeStart;
-        if (!hits.empty() && hits.back().record == record) {
+        if (!hits.empty() && hits.back().record == of) {
             hits.back().rank = std::min(hits.back().rank, rank);
         } else {
-            hits.push_back({record, rank});
+            hits.push_back({of, rank});
         }
     };
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    auto marks = [&](uint64_t chunk, char mark) {
-        const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(mark));
-        return ~(((x & kLow7) + kLow7) | x | kLow7);
-    };
     size_t at = from;
+    // The text has room after its end for the loads past a chunk.
     for (; at + 8 <= to; at += 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, text + at, 8);
-        for (uint64_t bits = marks(chunk, kCodeStart) | marks(chunk, kRecordStart); bits != 0;
-             bits &= bits - 1)
-            visit(at + size_t(std::countr_zero(bits)) / 8);
+        const uint64_t starts = equal(load(at), kRecordStart);
+        uint64_t found = equal(load(at), kCodeStart) & equal(load(at + 1), key[0]);
+        if (key.size() > 1) found &= equal(load(at + 2), key[1]);
+        for (; found != 0; found &= found - 1) {
+            const unsigned bit = unsigned(std::countr_zero(found));
+            const uint64_t before = starts & ((uint64_t(1) << (bit - 7)) - 1);
+            take(at + bit / 8, record + count(before));
+        }
+        record += count(starts);
     }
-    for (; at < to; ++at)
-        if (text[at] == kCodeStart || text[at] == kRecordStart) visit(at);
+    for (; at < to; ++at) {
+        if (text[at] == kRecordStart) {
+            ++record;
+        } else if (text[at] == kCodeStart && text[at + 1] == key[0] &&
+                   (key.size() == 1 || text[at + 2] == key[1])) {
+            take(at, record);
+        }
+    }
 }
 
 void CatalogSearchIndex::FindCodeIn(std::string_view key, bool startOnly, size_t from, size_t to,
@@ -650,14 +663,18 @@ CatalogSearch::Outcome CatalogSearch::Apply(ridov::TRidovTable& table, std::stri
     if (!table.Filtered()) table.SetFiltered(true);
     table.SetMarkFilter(marks_, mark_, uint8_t(mark_ + 1));
     if (best != worst) {
-        // The first best hit in the table's order becomes current.
-        std::vector<const ridov::RecordNode*> bestNodes;
+        // The first best hit in the table's order becomes current: the
+        // rows are told apart by the smaller of the two groups.
+        const size_t bestCount = size_t(std::count_if(
+            hits.begin(), hits.end(), [best](const SearchHit& hit) { return hit.rank == best; }));
+        const bool byBest = bestCount * 2 <= hits.size();
+        std::vector<const ridov::RecordNode*> group;
         for (const SearchHit& hit : hits)
-            if (hit.rank == best) bestNodes.push_back(nodes[hit.record]);
-        std::sort(bestNodes.begin(), bestNodes.end());
+            if ((hit.rank == best) == byBest) group.push_back(nodes[hit.record]);
+        std::sort(group.begin(), group.end());
         const ridov::NodeList& view = table.View();
         for (size_t row = 0; row < view.size(); ++row) {
-            if (!std::binary_search(bestNodes.begin(), bestNodes.end(), view[row])) continue;
+            if (std::binary_search(group.begin(), group.end(), view[row]) != byBest) continue;
             table.First();
             table.MoveBy(int(row));
             break;
