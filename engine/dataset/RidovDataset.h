@@ -320,6 +320,8 @@ class TRidovDataset : public DataSet, public DatabaseUser {
     // The filter predicate: true when the record passes. With Filtered off
     // every record passes; otherwise the text conditions
     // (FilterConditionsHold), then OnFilterRecord in the Filter state.
+    // Without a filter text and a callback every record passes: a rebuild
+    // then does not ask.
     virtual bool RecordPassesFilter(RecordNode* node);
     // The text conditions of the Filter (prepared by PrepareFilter).
     virtual bool FilterConditionsHold(RecordNode* node);

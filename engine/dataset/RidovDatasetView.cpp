@@ -173,6 +173,8 @@ bool TRidovDataset::BuildView(bool dropPosition, bool cancellable) {
         const size_t markCount = marking ? marks_->size() : 0;
         const uint8_t markFirst = markFirst_, markLast = markLast_;
         const bool knownLive = fromFullView;
+        // Marks alone, with no text and no callback, need no record read.
+        const bool testing = filtering && (!filter_.empty() || onFilterRecord);
         if (!filtering && !rangeActive_ && knownLive) {
             fresh.assign(source.begin(), source.end());
         } else {
@@ -192,7 +194,7 @@ bool TRidovDataset::BuildView(bool dropPosition, bool cancellable) {
                     RecordNode* node = all[i];
                     if (!knownLive && !node->IsLive()) continue;
                     if (rangeActive_ && !InRange(node)) continue;
-                    if (filtering && !RecordPassesFilter(node)) continue;
+                    if (testing && !RecordPassesFilter(node)) continue;
                     fresh.push_back(node);
                 }
             }
