@@ -32,6 +32,24 @@ constexpr uint32_t kCheckpoint = 64;
 // At most this many words of a text count (a bit each).
 constexpr size_t kMostWords = 64;
 
+// A record's hit, or a better rank for the record the last hit was of.
+void AddHit(std::vector<SearchHit>& hits, uint32_t record, SearchRank rank) {
+    if (!hits.empty() && hits.back().record == record) {
+        hits.back().rank = std::min(hits.back().rank, rank);
+    } else {
+        hits.push_back({record, rank});
+    }
+}
+
+// The rank of a key of `size` characters found at `at` of the codes text,
+// at a code's start or not.
+SearchRank RankAt(const char* text, size_t at, size_t size, bool start) {
+    if (!start) return SearchRank::CodeFragment;
+    const char after = text[at + size];
+    return after == kCodeStart || after == kRecordStart ? SearchRank::EqualCode
+                                                        : SearchRank::CodeStart;
+}
+
 // Where `needle` first lies in text[from, to), or npos.
 size_t FindBytes(const char* text, size_t from, size_t to, std::string_view needle) {
 #if defined(__GLIBC__)
@@ -375,15 +393,7 @@ void CatalogSearchIndex::FindCodeStartsIn(std::string_view key, size_t from, siz
         return chunk;
     };
     auto take = [&](size_t at, uint32_t of) {
-        const char after = text[at + 1 + key.size()];
-        const SearchRank rank = after == kCodeStart || after == kRecordStart
-                                    ? SearchRank::EqualCode
-                                    : SearchRank::CodeStart;
-        if (!hits.empty() && hits.back().record == of) {
-            hits.back().rank = std::min(hits.back().rank, rank);
-        } else {
-            hits.push_back({of, rank});
-        }
+        AddHit(hits, of, RankAt(text, at + 1, key.size(), true));
     };
     size_t at = from;
     // The text has room after its end for the loads past a chunk.
@@ -442,17 +452,7 @@ void CatalogSearchIndex::FindCodeIn(std::string_view key, bool startOnly, size_t
         }
         record += uint32_t(CountRecordStarts(text + counted + 1, text + hit + 1));
         counted = hit;
-        const bool start = text[hit - 1] == kCodeStart;
-        const char after = text[hit + key.size()];
-        const SearchRank rank = !start ? SearchRank::CodeFragment
-                                : (after == kCodeStart || after == kRecordStart)
-                                    ? SearchRank::EqualCode
-                                    : SearchRank::CodeStart;
-        if (!hits.empty() && hits.back().record == record) {
-            hits.back().rank = std::min(hits.back().rank, rank);
-        } else {
-            hits.push_back({record, rank});
-        }
+        AddHit(hits, record, RankAt(text, hit, key.size(), text[hit - 1] == kCodeStart));
     }
 }
 
@@ -477,13 +477,7 @@ std::vector<SearchHit> CatalogSearchIndex::FindCode(std::string_view key, bool s
     ridov::RunTogether(tasks);
     std::vector<SearchHit> hits = std::move(found[0]);
     for (unsigned p = 1; p < pieces; ++p) {
-        for (const SearchHit& hit : found[p]) {
-            if (!hits.empty() && hits.back().record == hit.record) {
-                hits.back().rank = std::min(hits.back().rank, hit.rank);
-            } else {
-                hits.push_back(hit);
-            }
-        }
+        for (const SearchHit& hit : found[p]) AddHit(hits, hit.record, hit.rank);
     }
     return hits;
 }
