@@ -62,21 +62,32 @@ size_t FindBytes(const char* text, size_t from, size_t to, std::string_view need
 #endif
 }
 
+// Eight bytes of the text at `at`, as one number.
+uint64_t EightBytes(const char* at) {
+    uint64_t chunk;
+    std::memcpy(&chunk, at, 8);
+    return chunk;
+}
+
+// The high bit of each byte of `chunk` that is `c`, and only those: such a
+// byte becomes zero, and a zero byte gets its high bit set.
+uint64_t BytesEqual(uint64_t chunk, char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// How many bytes BytesEqual marked: a one in each, summed into the top byte.
+uint32_t MarkedBytes(uint64_t bits) {
+    return uint32_t(((bits >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 // How many record starts lie in [from, to): eight bytes a step.
 size_t CountRecordStarts(const char* from, const char* to) {
     size_t count = 0;
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    for (; from + 8 <= to; from += 8) {
-        uint64_t chunk;
-        std::memcpy(&chunk, from, 8);
-        // Bytes equal to the mark become zero; each zero byte gets its high
-        // bit set, and only those.
-        const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(kRecordStart));
-        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-        // A one in each such byte, summed into the top byte.
-        count += size_t(((zero >> 7) * kOnes) >> 56);
-    }
+    for (; from + 8 <= to; from += 8)
+        count += MarkedBytes(BytesEqual(EightBytes(from), kRecordStart));
     for (; from < to; ++from) count += *from == kRecordStart ? 1 : 0;
     return count;
 }
@@ -151,21 +162,6 @@ class WordTable {
     size_t count_ = 0;
 };
 
-// The code form of one character, 0 for one a code drops.
-char CodeChar(char c) {
-    const std::string key = SearchCodeKey(std::string_view(&c, 1));
-    return key.empty() ? 0 : key[0];
-}
-
-const std::array<char, 256>& CodeChars() {
-    static const std::array<char, 256> table = [] {
-        std::array<char, 256> t{};
-        for (int c = 0; c < 256; ++c) t[size_t(c)] = CodeChar(static_cast<char>(c));
-        return t;
-    }();
-    return table;
-}
-
 }  // namespace
 
 struct CatalogSearchIndex::Query {
@@ -199,7 +195,7 @@ void BuildPiece(const ridov::TRidovCursor& store, size_t first, size_t last, Ind
     for (const char* name : kCodeFields)
         if (const ridov::TRidovField* field = store.FindField(name)) codeFields.push_back(field);
     const ridov::TRidovField* nameField = store.FindField(kNameField);
-    const auto& codeChars = CodeChars();
+    const auto& codeChars = SearchCodeChars();
     std::string& codes = piece.codes;
     codes.reserve((last - first) * 20);
     piece.nameOf.reserve(last - first);
@@ -224,7 +220,8 @@ void BuildPiece(const ridov::TRidovCursor& store, size_t first, size_t last, Ind
             const size_t keyStart = codes.size();
             codes += kCodeStart;
             for (char c : value)
-                if (const char k = codeChars[static_cast<unsigned char>(c)]) codes += k;
+                if (const unsigned char k = codeChars[static_cast<unsigned char>(c)])
+                    codes += char(k);
             const std::string_view key(codes.data() + keyStart, codes.size() - keyStart);
             // A record's codes are often one code written twice (ARTIKUL0
             // is ARTIKUL without punctuation): kept once.
@@ -379,34 +376,23 @@ void CatalogSearchIndex::FindCodeStartsIn(std::string_view key, size_t from, siz
                                checkpoints_.begin()) *
                           kCheckpoint -
                       1;
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    // The high bit of each byte of `chunk` that is `c`, and only those.
-    auto equal = [](uint64_t chunk, char c) {
-        const uint64_t x = chunk ^ (kOnes * static_cast<unsigned char>(c));
-        return ~(((x & kLow7) + kLow7) | x | kLow7);
-    };
-    auto count = [](uint64_t bits) { return uint32_t(((bits >> 7) * kOnes) >> 56); };
-    auto load = [text](size_t at) {
-        uint64_t chunk;
-        std::memcpy(&chunk, text + at, 8);
-        return chunk;
-    };
     auto take = [&](size_t at, uint32_t of) {
         AddHit(hits, of, RankAt(text, at + 1, key.size(), true));
     };
     size_t at = from;
     // The text has room after its end for the loads past a chunk.
     for (; at + 8 <= to; at += 8) {
-        const uint64_t starts = equal(load(at), kRecordStart);
-        uint64_t found = equal(load(at), kCodeStart) & equal(load(at + 1), key[0]);
-        if (key.size() > 1) found &= equal(load(at + 2), key[1]);
+        const uint64_t chunk = EightBytes(text + at);
+        const uint64_t starts = BytesEqual(chunk, kRecordStart);
+        uint64_t found =
+            BytesEqual(chunk, kCodeStart) & BytesEqual(EightBytes(text + at + 1), key[0]);
+        if (key.size() > 1) found &= BytesEqual(EightBytes(text + at + 2), key[1]);
         for (; found != 0; found &= found - 1) {
             const unsigned bit = unsigned(std::countr_zero(found));
             const uint64_t before = starts & ((uint64_t(1) << (bit - 7)) - 1);
-            take(at + bit / 8, record + count(before));
+            take(at + bit / 8, record + MarkedBytes(before));
         }
-        record += count(starts);
+        record += MarkedBytes(starts);
     }
     for (; at < to; ++at) {
         if (text[at] == kRecordStart) {

@@ -22,26 +22,6 @@ unsigned char WordChar(unsigned char c) {
     return static_cast<unsigned char>(text::UpperChar(static_cast<char>(c)));
 }
 
-// The code form of a letter or digit.
-const std::array<unsigned char, 256>& CodeChars() {
-    static const std::array<unsigned char, 256> table = [] {
-        std::array<unsigned char, 256> t{};
-        for (int c = 0; c < 256; ++c)
-            if (IsSearchLetterOrDigit(static_cast<char>(c)))
-                t[size_t(c)] = WordChar(static_cast<unsigned char>(c));
-        // The Cyrillic capitals that look like Latin ones.
-        const char* const cyrillic = "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD3\xD5";
-        const char* const latin = "ABEKMHOPCTYX";
-        for (int i = 0; cyrillic[i] != 0; ++i) {
-            const auto from = static_cast<unsigned char>(cyrillic[i]);
-            for (int c = 0; c < 256; ++c)
-                if (t[size_t(c)] == from) t[size_t(c)] = static_cast<unsigned char>(latin[i]);
-        }
-        return t;
-    }();
-    return table;
-}
-
 // The two layouts key by key: a character of the first string and the one
 // at the same place in the second share a key. Windows-1251.
 constexpr std::string_view kLatinKeys =
@@ -61,8 +41,27 @@ bool IsSearchLetterOrDigit(char c) {
            IsCyrillic(u);
 }
 
+const std::array<unsigned char, 256>& SearchCodeChars() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            if (IsSearchLetterOrDigit(static_cast<char>(c)))
+                t[size_t(c)] = WordChar(static_cast<unsigned char>(c));
+        // The Cyrillic capitals that look like Latin ones.
+        const char* const cyrillic = "\xC0\xC2\xC5\xCA\xCC\xCD\xCE\xD0\xD1\xD2\xD3\xD5";
+        const char* const latin = "ABEKMHOPCTYX";
+        for (int i = 0; cyrillic[i] != 0; ++i) {
+            const auto from = static_cast<unsigned char>(cyrillic[i]);
+            for (int c = 0; c < 256; ++c)
+                if (t[size_t(c)] == from) t[size_t(c)] = static_cast<unsigned char>(latin[i]);
+        }
+        return t;
+    }();
+    return table;
+}
+
 std::string SearchCodeKey(std::string_view text) {
-    const auto& table = CodeChars();
+    const auto& table = SearchCodeChars();
     std::string key;
     key.reserve(text.size());
     for (char c : text)

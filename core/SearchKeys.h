@@ -14,6 +14,7 @@
 // Thread safety: pure functions.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ namespace core {
 bool IsSearchLetterOrDigit(char c);
 
 std::string SearchCodeKey(std::string_view text);
+
+// The code form of each character (indexed as unsigned char): 0 for one a
+// code drops.
+const std::array<unsigned char, 256>& SearchCodeChars();
 
 // The word keys of a text, in order.
 std::vector<std::string> SearchWordKeys(std::string_view text);

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -165,9 +166,8 @@ void CatalogView::RunSearch() {
     core::CatalogSearch::Outcome outcome;
     try {
         // The first search of a catalog indexes it.
-        std::unique_ptr<ui::BusyCursor> busy;
-        if (!searchEdit_->text().isEmpty() && search_.Index() == nullptr)
-            busy = std::make_unique<ui::BusyCursor>();
+        std::optional<ui::BusyCursor> busy;
+        if (!searchEdit_->text().isEmpty() && search_.Index() == nullptr) busy.emplace();
         outcome = search_.Apply(table, ui::ToWin1251(searchEdit_->text()));
     } catch (const std::exception& error) {
         ReportError(error);
